@@ -1,0 +1,77 @@
+#include "engine/core/scene_event.h"
+
+#include "engine/core/log.h"
+#include "engine/core/scene_object.h"
+#include "engine/core/type_registry.h"
+
+namespace engine::detail {
+
+void InvokeSceneCall(const SceneCall& call, const nlohmann::json* passed) {
+    SceneObject* target = call.target.Get();
+    if (!target) {
+        Log::Error("Scene event call '" + call.operation + "' has no target object");
+        return;
+    }
+    const nlohmann::json& argument = (call.passArgument && passed) ? *passed : call.argument;
+    if (call.component == "SceneObject") {
+        if (call.operation == "SetActive")
+            target->SetActive(argument.is_boolean() ? argument.get<bool>() : true);
+        else
+            Log::Error("Scene event: SceneObject has no operation '" + call.operation + "'");
+        return;
+    }
+    const TypeInfo* type = TypeRegistry::Find(call.component);
+    if (!type) {
+        Log::Error("Scene event: unknown component type '" + call.component + "'");
+        return;
+    }
+    for (auto& c : target->Components()) {
+        if (c->IsDestroyed()) continue;
+        void* self = TypeRegistry::AsType(*type, *c);
+        if (!self) continue;
+        const OperationInfo* op = type->FindOperation(call.operation, self);
+        if (!op) {
+            Log::Error("Scene event: " + type->name + " has no operation '" + call.operation + "'");
+            return;
+        }
+        op->invoke(self, argument);
+        return;
+    }
+    Log::Error("Scene event: '" + target->Name() + "' has no " + type->name);
+}
+
+void ReadSceneCalls(const nlohmann::json& j, std::vector<SceneCall>& out, const FieldContext& ctx) {
+    out.clear();
+    if (j.is_null()) return;
+    if (!j.is_array()) {
+        ctx.Error("expected an array of calls");
+        return;
+    }
+    for (std::size_t i = 0; i < j.size(); ++i) {
+        FieldContext c = ctx.At(i);
+        const nlohmann::json& e = j[i];
+        if (!e.is_object() || !e.contains("operation") || !e["operation"].is_string()) {
+            c.Error("a call needs an \"operation\"");
+            continue;
+        }
+        SceneCall call;
+        if (e.contains("target")) ReadValue(e["target"], call.target, c.At("target"));
+        call.component = e.value("component", std::string("SceneObject"));
+        call.operation = e["operation"].get<std::string>();
+        if (e.contains("argument")) call.argument = e["argument"];
+        call.passArgument = e.value("passArgument", false);
+        out.push_back(std::move(call));
+    }
+}
+
+nlohmann::json WriteSceneCalls(const std::vector<SceneCall>& calls) {
+    nlohmann::json a = nlohmann::json::array();
+    for (const SceneCall& c : calls) {
+        nlohmann::json e = {{"component", c.component}, {"operation", c.operation}, {"passArgument", c.passArgument}};
+        if (!c.argument.is_null()) e["argument"] = c.argument;
+        a.push_back(e);
+    }
+    return a;
+}
+
+}  // namespace engine::detail

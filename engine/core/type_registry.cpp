@@ -1,0 +1,244 @@
+#include "engine/core/type_registry.h"
+
+#include <mutex>
+#include <unordered_map>
+
+#include <fmt/format.h>
+
+#include "engine/core/component.h"
+#include "engine/core/log.h"
+
+namespace engine {
+namespace {
+
+struct RegistryState {
+    std::vector<std::unique_ptr<TypeInfo>> types;
+    std::unordered_map<std::string, const TypeInfo*> byName;
+    std::unordered_map<std::string, const TypeInfo*> bySimpleName;  // null when ambiguous
+    std::unordered_map<std::type_index, const TypeInfo*> byType;
+};
+
+RegistryState& State() {
+    static RegistryState state;
+    return state;
+}
+
+}  // namespace
+
+void FieldContext::Error(const std::string& message) const {
+    Log::Error(fmt::format("{}: {}: {}", file.empty() ? "<data>" : file, path.empty() ? "/" : path, message));
+}
+
+FieldContext FieldContext::At(const std::string& key) const {
+    FieldContext c = *this;
+    c.path = path + "/" + key;
+    return c;
+}
+
+FieldContext FieldContext::At(std::size_t index) const {
+    FieldContext c = *this;
+    c.path = path + "/" + std::to_string(index);
+    return c;
+}
+
+const TypeInfo* TypeInfo::Base() const { return baseType ? TypeRegistry::Find(*baseType) : nullptr; }
+
+bool TypeInfo::IsA(const TypeInfo& other) const {
+    for (const TypeInfo* t = this; t; t = t->Base())
+        if (t == &other) return true;
+    return false;
+}
+
+const FieldInfo* TypeInfo::FindField(const std::string& field, void*& self) const {
+    for (const TypeInfo* t = this; t; t = t->Base()) {
+        for (const FieldInfo& f : t->fields)
+            if (f.name == field) return &f;
+        if (!t->Base()) break;
+        self = t->toBase(self);
+    }
+    return nullptr;
+}
+
+std::vector<std::pair<const EventInfo*, void*>> TypeInfo::AllEvents(void* self) const {
+    std::vector<const TypeInfo*> chain;
+    std::vector<void*> selves;
+    for (const TypeInfo* t = this; t; t = t->Base()) {
+        chain.push_back(t);
+        selves.push_back(self);
+        if (t->Base()) self = t->toBase(self);
+    }
+    std::vector<std::pair<const EventInfo*, void*>> out;
+    for (std::size_t i = chain.size(); i-- > 0;)
+        for (const EventInfo& e : chain[i]->events) out.push_back({&e, selves[i]});
+    return out;
+}
+
+const OperationInfo* TypeInfo::FindOperation(const std::string& op, void*& self) const {
+    for (const TypeInfo* t = this; t; t = t->Base()) {
+        for (const OperationInfo& o : t->operations)
+            if (o.name == op) return &o;
+        if (!t->Base()) break;
+        self = t->toBase(self);
+    }
+    return nullptr;
+}
+
+std::vector<const FieldInfo*> TypeInfo::AllFields() const {
+    std::vector<const FieldInfo*> out;
+    for (const TypeInfo* t = this; t; t = t->Base())
+        for (const FieldInfo& f : t->fields) out.push_back(&f);
+    return out;
+}
+
+void TypeRegistry::Add(std::unique_ptr<TypeInfo> info) {
+    RegistryState& s = State();
+    const TypeInfo* raw = info.get();
+    s.byName[raw->name] = raw;
+    auto it = s.bySimpleName.find(raw->simpleName);
+    if (it == s.bySimpleName.end())
+        s.bySimpleName[raw->simpleName] = raw;
+    else if (it->second != raw)
+        it->second = nullptr;  // two types share the simple name: only the full name finds them
+    s.byType[raw->type] = raw;
+    s.types.push_back(std::move(info));
+}
+
+const TypeInfo* TypeRegistry::Find(const std::string& name) {
+    RegistryState& s = State();
+    if (auto it = s.byName.find(name); it != s.byName.end()) return it->second;
+    if (auto it = s.bySimpleName.find(name); it != s.bySimpleName.end()) return it->second;
+    return nullptr;
+}
+
+const TypeInfo* TypeRegistry::Find(std::type_index type) {
+    RegistryState& s = State();
+    auto it = s.byType.find(type);
+    return it == s.byType.end() ? nullptr : it->second;
+}
+
+std::vector<const TypeInfo*> TypeRegistry::All() {
+    std::vector<const TypeInfo*> out;
+    for (auto& t : State().types) out.push_back(t.get());
+    return out;
+}
+
+void TypeRegistry::ReadFields(const TypeInfo& type, void* self, const nlohmann::json& object, const FieldContext& ctx) {
+    if (!object.is_object()) {
+        ctx.Error("expected an object of fields for " + type.name);
+        return;
+    }
+    for (auto it = object.begin(); it != object.end(); ++it) {
+        if (it.key() == "type" || it.key() == "enabled") continue;  // read by the loaders themselves
+        void* target = self;
+        const FieldInfo* f = type.FindField(it.key(), target);
+        FieldContext fieldCtx = ctx.At(it.key());
+        if (!f) {
+            fieldCtx.Error("unknown field '" + it.key() + "' of " + type.name);
+            continue;
+        }
+        f->read(target, it.value(), fieldCtx);
+    }
+}
+
+nlohmann::json TypeRegistry::WriteFields(const TypeInfo& type, const void* self) {
+    nlohmann::json out = nlohmann::json::object();
+    void* p = const_cast<void*>(self);
+    for (const TypeInfo* t = &type; t; t = t->Base()) {
+        for (const FieldInfo& f : t->fields) out[f.name] = f.write(p);
+        if (t->Base()) p = t->toBase(p);
+    }
+    return out;
+}
+
+void* TypeRegistry::AsType(const TypeInfo& type, Component& component) {
+    return type.fromComponent ? type.fromComponent(&component) : nullptr;
+}
+
+namespace detail {
+
+void FieldError(const FieldContext& ctx, const std::string& message) { ctx.Error(message); }
+
+const FieldContext& ChildContext(const FieldContext& ctx, std::size_t index, FieldContext& storage) {
+    storage = ctx.At(index);
+    return storage;
+}
+
+bool ReadFloatArray(const nlohmann::json& j, float* out, int minCount, int maxCount, const FieldContext& ctx) {
+    if (j.is_object()) {
+        static const char* names[] = {"x", "y", "z", "w"};
+        for (int i = 0; i < maxCount; ++i)
+            if (j.contains(names[i]) && j[names[i]].is_number()) out[i] = j[names[i]].get<float>();
+        return true;
+    }
+    if (!j.is_array() || static_cast<int>(j.size()) < minCount || static_cast<int>(j.size()) > maxCount) {
+        ctx.Error(fmt::format("expected an array of {} numbers", maxCount));
+        return false;
+    }
+    for (std::size_t i = 0; i < j.size(); ++i) {
+        if (!j[i].is_number()) {
+            ctx.Error("expected numbers");
+            return false;
+        }
+    }
+    for (std::size_t i = 0; i < j.size(); ++i) out[i] = j[i].get<float>();
+    return true;
+}
+
+bool ReadColor(const nlohmann::json& j, Color& out, const FieldContext& ctx) {
+    if (j.is_string()) {
+        std::string s = j.get<std::string>();
+        if (!s.empty() && s[0] == '#') s = s.substr(1);
+        if ((s.size() == 6 || s.size() == 8) && s.find_first_not_of("0123456789abcdefABCDEF") == std::string::npos) {
+            auto byte = [&](int i) { return std::stoi(s.substr(i * 2, 2), nullptr, 16) / 255.f; };
+            out = Color(byte(0), byte(1), byte(2), s.size() == 8 ? byte(3) : 1.f);
+            return true;
+        }
+        ctx.Error("expected a colour \"#RRGGBB\" or \"#RRGGBBAA\"");
+        return false;
+    }
+    float v[4] = {1, 1, 1, 1};
+    if (!ReadFloatArray(j, v, 3, 4, ctx)) return false;
+    out = Color(v[0], v[1], v[2], v[3]);
+    return true;
+}
+
+void ReadRecord(std::type_index type, void* self, const nlohmann::json& j, const FieldContext& ctx) {
+    const TypeInfo* info = TypeRegistry::Find(type);
+    if (!info) {
+        ctx.Error(std::string("no reader for a field of type ") + type.name());
+        return;
+    }
+    TypeRegistry::ReadFields(*info, self, j, ctx);
+}
+
+nlohmann::json WriteRecord(std::type_index type, const void* self) {
+    const TypeInfo* info = TypeRegistry::Find(type);
+    return info ? TypeRegistry::WriteFields(*info, self) : nlohmann::json();
+}
+
+Object* ResolveObject(const nlohmann::json& j, const FieldContext& ctx) {
+    if (!j.is_number_integer()) {
+        ctx.Error("expected the local id of an object");
+        return nullptr;
+    }
+    Object* o = ctx.resolveObject ? ctx.resolveObject(j.get<long long>()) : nullptr;
+    if (!o) ctx.Error(fmt::format("reference to id {} resolves to nothing", j.get<long long>()));
+    return o;
+}
+
+std::shared_ptr<const void> LoadAsset(const nlohmann::json& j, std::type_index type, const FieldContext& ctx) {
+    if (!j.is_string()) {
+        ctx.Error("expected an asset path");
+        return nullptr;
+    }
+    if (!ctx.loadAsset) {
+        ctx.Error("no asset loader for '" + j.get<std::string>() + "'");
+        return nullptr;
+    }
+    auto asset = ctx.loadAsset(j.get<std::string>(), type);
+    if (!asset) ctx.Error("asset '" + j.get<std::string>() + "' could not be loaded");
+    return asset;
+}
+
+}  // namespace detail
+}  // namespace engine
