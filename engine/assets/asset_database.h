@@ -1,0 +1,80 @@
+#pragma once
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/assets/project_settings.h"
+
+namespace engine {
+
+class World;
+
+/// Content by path (relative to the assets folder): the project settings, data assets (one JSON file
+/// each, "type" naming its registered class), templates' and scenes' JSON, and other asset kinds that
+/// modules register loaders for (textures, fonts...). Assets are shared and read-only; each is loaded
+/// once. A missing or broken file is an error line naming the file and the JSON path of the fault, and
+/// the load answers null. One per world: World::Service<AssetDatabase>().
+class AssetDatabase {
+public:
+    explicit AssetDatabase(World& world);
+
+    /// assets/project.json, read at construction (defaults when missing or broken, with an error line).
+    const ProjectSettings& Project() const { return _project; }
+
+    /// A data asset by path ("data/levels/level1.json"); null when missing, broken or not a T.
+    template <class T>
+    std::shared_ptr<const T> Load(const std::string& path) {
+        return std::static_pointer_cast<const T>(LoadAny(path, std::type_index(typeid(T))));
+    }
+    /// A data asset by name under resources/ ("QuilloSettings" -> resources/QuilloSettings.json).
+    template <class T>
+    std::shared_ptr<const T> LoadResource(const std::string& name) {
+        return Load<T>("resources/" + name + ".json");
+    }
+    /// Every data asset of type T (or derived) in a folder of resources/ ("Consumables/Weapons"), in
+    /// file-name order; files of other types are skipped.
+    template <class T>
+    std::vector<std::shared_ptr<const T>> LoadAllResources(const std::string& folder) {
+        std::vector<std::shared_ptr<const T>> out;
+        for (auto& a : LoadAllAny("resources/" + folder, std::type_index(typeid(T))))
+            out.push_back(std::static_pointer_cast<const T>(a));
+        return out;
+    }
+
+    /// Loads any registered kind: data assets of registered record types, or kinds with a loader.
+    std::shared_ptr<const void> LoadAny(const std::string& path, std::type_index type);
+    std::vector<std::shared_ptr<const void>> LoadAllAny(const std::string& folder, std::type_index type);
+
+    /// Registers the loader of a non-JSON asset kind; it gets the full file path and answers null on failure.
+    template <class T>
+    void RegisterLoader(std::function<std::shared_ptr<T>(const std::string& fullPath)> loader) {
+        _loaders[std::type_index(typeid(T))] = [loader](const std::string& p) -> std::shared_ptr<const void> {
+            return loader(p);
+        };
+    }
+
+    /// Parsed JSON of a file (scenes, templates); null after an error line when missing or broken.
+    std::shared_ptr<const nlohmann::json> Json(const std::string& path);
+
+    /// Full path of an asset.
+    std::string FullPath(const std::string& path) const;
+    /// Forgets every cached asset (the next load reads the files again).
+    void Clear();
+
+private:
+    void LoadProject();
+    World& _world;
+    ProjectSettings _project;
+    std::recursive_mutex _mutex;
+    std::unordered_map<std::string, std::shared_ptr<const void>> _assets;  // key: path + type
+    std::unordered_map<std::string, std::shared_ptr<const nlohmann::json>> _json;
+    std::unordered_map<std::type_index, std::function<std::shared_ptr<const void>(const std::string&)>> _loaders;
+};
+
+}  // namespace engine

@@ -1,0 +1,74 @@
+#pragma once
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/core/event.h"
+#include "engine/core/math.h"
+
+namespace engine {
+class World;
+}
+
+namespace engine::input {
+
+/// One finger on the screen (the mouse's left button is finger 0). Screen positions are in pixels,
+/// origin at the lower left, y up.
+struct Finger {
+    int index = 0;
+    Vec2 screenPosition{0};
+    Vec2 lastScreenPosition{0};  ///< position at the previous frame
+    Vec2 startScreenPosition{0};
+    bool startedOverGui = false;
+    bool isOverGui = false;       ///< over a UI element that catches touches, now
+    float age = 0;                ///< seconds since it went down (unscaled)
+    /// Movement since the previous frame, in pixels.
+    Vec2 ScreenDelta() const { return screenPosition - lastScreenPosition; }
+};
+
+/// The world's fingers and keys, fed by the window back end or by injected (scripted) events during
+/// the input phase of each frame. Events are raised only while a TouchInput component is active and
+/// enabled (the central component that gates touch input) -- or always when no TouchInput exists and
+/// `requireTouchComponent` is false. One per world: World::Service<InputSystem>().
+class InputSystem {
+public:
+    explicit InputSystem(World& world);
+    ~InputSystem();
+
+    Event<const Finger&> FingerDown;
+    /// Every frame, for every finger down (including the frame it went down).
+    Event<const Finger&> FingerUpdate;
+    Event<const Finger&> FingerUp;
+
+    /// Fingers currently on the screen.
+    const std::vector<Finger>& Fingers() const { return _fingers; }
+    /// Screen size in pixels (window drawable size, or the headless size).
+    Vec2 ScreenSize() const { return _screenSize; }
+    void SetScreenSize(Vec2 size) { _screenSize = size; }
+
+    /// Keys by SDL key name ("K", "Space", "Escape"...): held now, went down / up this frame.
+    bool KeyHeld(const std::string& key) const;
+    bool KeyPressed(const std::string& key) const;
+    bool KeyReleased(const std::string& key) const;
+
+    // Injection (window back end, input scripts, tests); applied at the next input phase.
+    void InjectFingerDown(int index, Vec2 screenPosition);
+    void InjectFingerMove(int index, Vec2 screenPosition);
+    void InjectFingerUp(int index);
+    void InjectKey(const std::string& key, bool down);
+
+    /// Answers whether a screen point is over a UI element that catches touches (set by the UI module).
+    std::function<bool(Vec2)> overUiTest;
+    bool requireTouchComponent = true;
+
+private:
+    struct Impl;
+    void OnInputPhase();
+    World& _world;
+    std::vector<Finger> _fingers;
+    Vec2 _screenSize{1080, 1920};
+    Impl* _impl;
+    ScopedConnection _phase;
+};
+
+}  // namespace engine::input

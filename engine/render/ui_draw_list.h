@@ -1,0 +1,38 @@
+#pragma once
+#include <memory>
+#include <vector>
+
+#include "engine/core/math.h"
+
+
+namespace engine::render {
+
+class Texture;
+
+/// A vertex of 2D UI geometry in screen pixels (origin lower left, y up).
+struct UiVertex {
+    Vec2 position;
+    Vec2 uv;
+    Color color;
+};
+
+/// Triangles that share one texture, drawn in order after the 3D scene.
+struct UiDrawCommand {
+    std::shared_ptr<Texture> texture;  ///< null: white
+    std::vector<UiVertex> vertices;    ///< three per triangle
+    bool alphaTexture = false;         ///< texture holds coverage in alpha (font atlas)
+};
+
+/// The UI of one frame, filled by the UI module during the render phase and drawn by the renderer on
+/// top of the 3D scene. One per world: World::Service<UiDrawList>().
+class UiDrawList {
+public:
+    explicit UiDrawList(World&) {}
+    void Clear() { commands.clear(); }
+    /// Appends triangles, merged into the last command when it uses the same texture.
+    void Add(const std::shared_ptr<Texture>& texture, const UiVertex* vertices, std::size_t count, bool alphaTexture = false);
+    std::vector<UiDrawCommand> commands;
+};
+
+}  // namespace engine::render
+
