@@ -4,6 +4,9 @@
 
 #include "engine/core/math.h"
 
+namespace engine {
+class World;
+}
 
 namespace engine::render {
 
