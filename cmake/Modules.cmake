@@ -1,29 +1,20 @@
 # vx_module(NAME SOURCES ... DEPS ...)
-# One static library per engine module or game subsystem. Our own modules are linked whole, because
-# components register their types from static initialisers that nothing else references.
+# One shared library per engine module or game subsystem. Shared, because components register their
+# types from static initialisers that nothing else references: a loaded library always runs them, and
+# a module reached through several others is still linked once. The top-level CMakeLists links with
+# --no-as-needed so a module nothing calls directly still loads.
 function(vx_module name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
-  add_library(${name} STATIC ${ARG_SOURCES})
+  add_library(${name} SHARED ${ARG_SOURCES})
   target_include_directories(${name} PUBLIC "${PROJECT_SOURCE_DIR}")
+  set_target_properties(${name} PROPERTIES LIBRARY_OUTPUT_DIRECTORY "${PROJECT_BINARY_DIR}/lib")
   set_property(GLOBAL APPEND PROPERTY VX_MODULES ${name})
-  foreach(dep IN LISTS ARG_DEPS)
-    if(dep MATCHES "^(engine|game)_")
-      target_link_libraries(${name} PUBLIC "$<LINK_LIBRARY:WHOLE_ARCHIVE,${dep}>")
-    else()
-      target_link_libraries(${name} PUBLIC ${dep})
-    endif()
-  endforeach()
+  target_link_libraries(${name} PUBLIC ${ARG_DEPS})
 endfunction()
 
-# Links our modules whole into an executable (tests, benchmarks, the game).
+# Links modules and libraries into an executable (tests, benchmarks, the game).
 function(vx_link_modules target)
-  foreach(dep IN LISTS ARGN)
-    if(dep MATCHES "^(engine|game)_")
-      target_link_libraries(${target} PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${dep}>")
-    else()
-      target_link_libraries(${target} PRIVATE ${dep})
-    endif()
-  endforeach()
+  target_link_libraries(${target} PRIVATE ${ARGN})
 endfunction()
 
 # Adds every direct subfolder of DIR that has a CMakeLists.txt, in name order.

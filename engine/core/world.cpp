@@ -56,7 +56,8 @@ void World::Frame(double unscaledDelta) {
     RunFirstFrames();
 
     _time._physicsAccumulator += scaled;
-    while (_time._physicsAccumulator + 1e-9 >= _time._fixedDeltaTime) {
+    // A microsecond of slack absorbs float rounding of the step length.
+    while (_time._physicsAccumulator + 1e-6 >= _time._fixedDeltaTime) {
         _time._physicsAccumulator -= _time._fixedDeltaTime;
         RunPhysicsStep();
     }

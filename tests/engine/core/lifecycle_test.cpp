@@ -1,0 +1,198 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/support/test_world.h"
+
+using namespace engine;
+
+namespace {
+
+std::vector<std::string>* g_trace = nullptr;
+
+struct Recorder : Component {
+    std::string label = "r";
+    void Note(const std::string& hook) {
+        if (g_trace) g_trace->push_back(label + ":" + hook);
+    }
+    void OnCreated() override { Note("created"); }
+    void OnEnabled() override { Note("enabled"); }
+    void OnDisabled() override { Note("disabled"); }
+    void OnFirstFrame() override { Note("first"); }
+    void OnPhysicsStep() override { Note("physics"); }
+    void OnFrame() override { Note("frame"); }
+    void OnAfterFrame() override { Note("after"); }
+    void OnDestroyed() override { Note("destroyed"); }
+};
+
+struct Late : Recorder {
+    Late() { label = "late"; }
+};
+
+/// Creates another recorder from inside its own OnFrame, once.
+struct Spawner : Recorder {
+    bool spawned = false;
+    void OnFrame() override {
+        Recorder::OnFrame();
+        if (spawned) return;
+        spawned = true;
+        GetWorld().CreateObject("late").AddComponent<Late>();
+        // OnCreated already ran by now, in the middle of this frame.
+        Note(g_trace->back() == "late:enabled" ? "saw-late-created" : "missed-late-created");
+    }
+};
+
+class LifecycleTest : public ::testing::Test {
+protected:
+    void SetUp() override { g_trace = &trace; }
+    void TearDown() override { g_trace = nullptr; }
+    std::vector<std::string> trace;
+    vxtest::TestWorld tw;
+};
+
+TEST_F(LifecycleTest, HooksRunInFrameOrderAndOnlyOncePerPhase) {
+    tw.world.GetTime().SetFixedDeltaTime(1.f / 60.f);
+    tw.CreateWith<Recorder>("a");
+    EXPECT_EQ(trace, (std::vector<std::string>{"r:created", "r:enabled"}));
+    trace.clear();
+    tw.Step(2, 1.0 / 60.0);
+    EXPECT_EQ(trace, (std::vector<std::string>{"r:first", "r:physics", "r:frame", "r:after", "r:physics", "r:frame",
+                                               "r:after"}));
+}
+
+TEST_F(LifecycleTest, ComponentCreatedDuringAFrameGetsFirstFrameBeforeItsFirstFrameHook) {
+    auto* s = tw.CreateWith<Spawner>("spawner");
+    s->label = "s";
+    tw.world.GetTime().SetFixedDeltaTime(10.f);  // no physics steps in this test
+    tw.Step(1);
+    EXPECT_NE(std::find(trace.begin(), trace.end(), "s:saw-late-created"), trace.end());
+    // The late component got no frame hook in the frame that made it.
+    EXPECT_EQ(std::count(trace.begin(), trace.end(), "late:frame"), 0);
+    trace.clear();
+    tw.Step(1);
+    auto first = std::find(trace.begin(), trace.end(), "late:first");
+    auto frame = std::find(trace.begin(), trace.end(), "late:frame");
+    ASSERT_NE(first, trace.end());
+    ASSERT_NE(frame, trace.end());
+    EXPECT_LT(first, frame);
+}
+
+TEST_F(LifecycleTest, InactiveObjectDefersCreationUntilActivated) {
+    auto& parent = tw.Create("parent");
+    parent.SetActive(false);
+    auto& child = tw.Create("child", &parent);
+    child.AddComponent<Recorder>();
+    tw.Step(1);
+    EXPECT_TRUE(trace.empty());
+    parent.SetActive(true);
+    EXPECT_EQ(trace, (std::vector<std::string>{"r:created", "r:enabled"}));
+    trace.clear();
+    parent.SetActive(false);
+    EXPECT_EQ(trace, (std::vector<std::string>{"r:disabled"}));
+    EXPECT_FALSE(child.ActiveInHierarchy());
+    EXPECT_TRUE(child.ActiveSelf());
+}
+
+TEST_F(LifecycleTest, EndOfFrameDestructionKeepsRefsUntilTheFrameEnds) {
+    auto* r = tw.CreateWith<Recorder>("doomed");
+    Ref<Recorder> ref(r);
+    Ref<SceneObject> objRef(&r->Owner());
+
+    struct Killer : Component {
+        Ref<SceneObject> victim;
+        bool sawAliveAfterDestroy = false;
+        void OnFrame() override {
+            if (!victim) return;
+            GetWorld().Destroy(*victim);
+            sawAliveAfterDestroy = static_cast<bool>(victim) && victim->IsDestroying();
+        }
+    };
+    auto* killer = tw.CreateWith<Killer>("killer");
+    killer->victim = objRef;
+    tw.Step(1);
+    EXPECT_TRUE(killer->sawAliveAfterDestroy);
+    EXPECT_FALSE(ref);
+    EXPECT_FALSE(objRef);
+    EXPECT_EQ(std::count(trace.begin(), trace.end(), "r:destroyed"), 1);
+    EXPECT_EQ(tw.world.FindObject("doomed"), nullptr);
+}
+
+TEST_F(LifecycleTest, ImmediateDestructionRunsHooksAtOnceAndDestroysChildren) {
+    auto& parent = tw.Create("parent");
+    auto* child = tw.CreateWith<Recorder>("child", &parent);
+    Ref<Recorder> ref(child);
+    trace.clear();
+    tw.world.DestroyNow(parent);
+    EXPECT_EQ(trace, (std::vector<std::string>{"r:disabled", "r:destroyed"}));
+    EXPECT_FALSE(ref);
+    EXPECT_EQ(tw.world.FindObject("child"), nullptr);
+    tw.Step(1);  // memory is released at the end of the frame without touching the dead objects
+    EXPECT_EQ(std::count(trace.begin(), trace.end(), "r:frame"), 0);
+}
+
+TEST_F(LifecycleTest, DelayedDestructionWaitsGameTime) {
+    auto& o = tw.Create("later");
+    Ref<SceneObject> ref(&o);
+    tw.world.Destroy(o, 0.5f);
+    tw.StepSeconds(0.4);
+    EXPECT_TRUE(ref);
+    tw.StepSeconds(0.2);
+    EXPECT_FALSE(ref);
+}
+
+TEST_F(LifecycleTest, DisabledComponentGetsNoHooksAndFindersSkipIt) {
+    auto* r = tw.CreateWith<Recorder>("a");
+    r->SetEnabled(false);
+    trace.clear();
+    tw.Step(1);
+    EXPECT_TRUE(trace.empty());
+    EXPECT_EQ(tw.world.FindFirst<Recorder>(), nullptr);
+    EXPECT_EQ(tw.world.FindFirst<Recorder>(true), r);
+    r->SetEnabled(true);
+    tw.Step(1);
+    EXPECT_EQ(trace.front(), "r:enabled");
+    EXPECT_NE(std::find(trace.begin(), trace.end(), "r:first"), trace.end());
+}
+
+TEST_F(LifecycleTest, CreationBatchHoldsHooksUntilClosed) {
+    struct Reader : Component {
+        Ref<Recorder> sibling;
+        std::string seen;
+        void OnCreated() override { seen = sibling ? sibling->label : "none"; }
+    };
+    Reader* reader;
+    {
+        World::CreationBatch batch(tw.world);
+        reader = tw.CreateWith<Reader>("reader");
+        auto* rec = tw.CreateWith<Recorder>("rec");
+        rec->label = "set-before-hooks";
+        reader->sibling = rec;
+        EXPECT_TRUE(trace.empty());
+    }
+    EXPECT_EQ(reader->seen, "set-before-hooks");
+}
+
+TEST_F(LifecycleTest, KeptObjectsSurviveUnloadingTheirScene) {
+    Scene& first = tw.world.CreateScene("first");
+    tw.world.SetActiveScene(&first);
+    auto& keep = tw.Create("keep");
+    tw.Create("lose");
+    tw.world.KeepAcrossLoads(keep);
+    tw.world.UnloadScene(first);
+    EXPECT_NE(tw.world.FindObject("keep"), nullptr);
+    EXPECT_EQ(tw.world.FindObject("lose"), nullptr);
+}
+
+TEST_F(LifecycleTest, PhysicsStepsFollowTheAccumulatedScaledTime) {
+    tw.world.GetTime().SetFixedDeltaTime(0.02f);
+    tw.world.GetTime().SetTimeScale(0.5f);
+    tw.CreateWith<Recorder>("a");
+    trace.clear();
+    tw.Step(60, 1.0 / 60.0);  // one unscaled second, half a second of game time: 25 steps
+    EXPECT_EQ(std::count(trace.begin(), trace.end(), "r:physics"), 25);
+    EXPECT_NEAR(tw.world.GetTime().GameTime(), 0.5f, 1e-4);
+    EXPECT_NEAR(tw.world.GetTime().UnscaledTime(), 1.0f, 1e-4);
+}
+
+}  // namespace

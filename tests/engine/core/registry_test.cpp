@@ -1,0 +1,133 @@
+#include <gtest/gtest.h>
+
+#include "engine/core/scene_event.h"
+#include "engine/core/type_registry.h"
+#include "tests/support/test_world.h"
+
+using namespace engine;
+
+namespace regtest {
+
+struct Stats {
+    int hp = 0;
+    std::vector<float> speeds;
+};
+
+struct Base : Component {
+    float speed = 1;
+    Event<> Started;
+};
+
+struct Gadget : Base {
+    int count = 0;
+    std::string label;
+    Vec3 offset{0};
+    Color tint;
+    Stats stats;
+    Ref<SceneObject> target;
+    SceneEvent<int> onHit;
+    Event<int> Hit;
+    Event<std::string> Named;
+    Event<Vec3> Moved;  // not a name-lookup kind
+    int last = -1;
+    void Reset() { count = 0; }
+    void SetCount(int c) { count = c; }
+};
+
+}  // namespace regtest
+
+ENGINE_TYPE(regtest::Stats, "Tests.Stats") {
+    t.Field("hp", &regtest::Stats::hp);
+    t.Field("speeds", &regtest::Stats::speeds);
+}
+ENGINE_TYPE(regtest::Base, "Tests.Base") {
+    t.Field("speed", &regtest::Base::speed);
+    t.Event("Started", &regtest::Base::Started);
+}
+ENGINE_TYPE(regtest::Gadget, "Tests.Gadget") {
+    using G = regtest::Gadget;
+    t.Base<regtest::Base>();
+    t.Field("count", &G::count).Field("label", &G::label).Field("offset", &G::offset).Field("tint", &G::tint);
+    t.Field("stats", &G::stats).Field("target", &G::target).Field("onHit", &G::onHit);
+    t.Event("Hit", &G::Hit).Event("Named", &G::Named).Event("Moved", &G::Moved);
+    t.Operation("Reset", &G::Reset).Operation("SetCount", &G::SetCount);
+}
+
+namespace {
+
+TEST(RegistryTest, FieldsOfTheTypeAndItsBaseReadFromJson) {
+    vxtest::TestWorld tw;
+    auto* g = tw.CreateWith<regtest::Gadget>("g");
+    auto& other = tw.Create("other");
+    FieldContext ctx;
+    ctx.file = "test.json";
+    ctx.resolveObject = [&](long long id) -> Object* { return id == 7 ? &other : nullptr; };
+    auto j = nlohmann::json::parse(R"({"speed": 2.5, "count": 3, "label": "x", "offset": [1, 2, 3],
+        "tint": "#FF000080", "stats": {"hp": 9, "speeds": [1, 2]}, "target": 7})");
+    TypeRegistry::ReadFields(*g->Type(), g, j, ctx);
+    EXPECT_FLOAT_EQ(g->speed, 2.5f);
+    EXPECT_EQ(g->count, 3);
+    EXPECT_EQ(g->label, "x");
+    EXPECT_EQ(g->offset, Vec3(1, 2, 3));
+    EXPECT_NEAR(g->tint.a, 128.f / 255.f, 1e-6);
+    EXPECT_EQ(g->stats.hp, 9);
+    EXPECT_EQ(g->stats.speeds.size(), 2u);
+    EXPECT_EQ(g->target.Get(), &other);
+    EXPECT_EQ(tw.ErrorCount(), 0);
+}
+
+TEST(RegistryTest, BadValuesAndUnknownFieldsNameTheFileAndPath) {
+    vxtest::TestWorld tw;
+    auto* g = tw.CreateWith<regtest::Gadget>("g");
+    FieldContext ctx;
+    ctx.file = "scenes/x.json";
+    ctx.path = "/objects/0/components/0";
+    ctx.resolveObject = [](long long) -> Object* { return nullptr; };
+    auto j = nlohmann::json::parse(R"({"count": "three", "bogus": 1, "target": 99, "stats": {"hp": [1]}, "speed": 4})");
+    TypeRegistry::ReadFields(*g->Type(), g, j, ctx);
+    EXPECT_TRUE(tw.HasError("scenes/x.json: /objects/0/components/0/count: expected a number"));
+    EXPECT_TRUE(tw.HasError("scenes/x.json: /objects/0/components/0/bogus: unknown field 'bogus' of Tests.Gadget"));
+    EXPECT_TRUE(tw.HasError("scenes/x.json: /objects/0/components/0/target: reference to id 99 resolves to nothing"));
+    EXPECT_TRUE(tw.HasError("scenes/x.json: /objects/0/components/0/stats/hp: expected a number"));
+    EXPECT_FLOAT_EQ(g->speed, 4.f);  // the good field still applies
+    EXPECT_EQ(g->count, 0);
+}
+
+TEST(RegistryTest, EventsListBaseFirstInDeclarationOrderWithPayloadKinds) {
+    vxtest::TestWorld tw;
+    auto* g = tw.CreateWith<regtest::Gadget>("g");
+    auto events = g->Type()->AllEvents(TypeRegistry::AsType(*g->Type(), *g));
+    ASSERT_EQ(events.size(), 4u);
+    EXPECT_EQ(events[0].first->name, "Started");
+    EXPECT_EQ(events[1].first->kind, PayloadKind::Int);
+    EXPECT_EQ(events[2].first->kind, PayloadKind::Text);
+    EXPECT_EQ(events[3].first->kind, PayloadKind::Other);
+    int got = 0;
+    events[1].first->connect(events[1].second, [&](const nlohmann::json& v) { got = v.get<int>(); });
+    g->Hit.Raise(42);
+    EXPECT_EQ(got, 42);
+}
+
+TEST(RegistryTest, SceneEventCallsOperationsByNameAndPassesThePayload) {
+    vxtest::TestWorld tw;
+    auto* source = tw.CreateWith<regtest::Gadget>("source");
+    auto* sink = tw.CreateWith<regtest::Gadget>("sink");
+    sink->count = 5;
+    FieldContext ctx;
+    ctx.resolveObject = [&](long long id) -> Object* { return id == 2 ? &sink->Owner() : nullptr; };
+    auto calls = nlohmann::json::parse(R"([
+        {"target": 2, "component": "Tests.Gadget", "operation": "Reset"},
+        {"target": 2, "component": "Gadget", "operation": "SetCount", "passArgument": true},
+        {"target": 2, "component": "Tests.Gadget", "operation": "Missing"},
+        {"target": 2, "component": "SceneObject", "operation": "SetActive", "argument": false}])");
+    ReadValue(calls, source->onHit, ctx);
+    int listened = 0;
+    source->onHit.AddListener([&](int v) { listened = v; });
+    source->onHit.Invoke(11);
+    EXPECT_EQ(sink->count, 11);
+    EXPECT_EQ(listened, 11);
+    EXPECT_FALSE(sink->Owner().ActiveSelf());
+    EXPECT_TRUE(tw.HasError("Scene event: Tests.Gadget has no operation 'Missing'"));
+}
+
+}  // namespace
