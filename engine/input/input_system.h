@@ -12,6 +12,8 @@ class World;
 
 namespace engine::input {
 
+class TouchInput;
+
 /// One finger on the screen (the mouse's left button is finger 0). Screen positions are in pixels,
 /// origin at the lower left, y up.
 struct Finger {
@@ -34,36 +36,57 @@ class InputSystem {
 public:
     explicit InputSystem(World& world);
     ~InputSystem();
+    InputSystem(const InputSystem&) = delete;
+    InputSystem& operator=(const InputSystem&) = delete;
 
     Event<const Finger&> FingerDown;
     /// Every frame, for every finger down (including the frame it went down).
     Event<const Finger&> FingerUpdate;
     Event<const Finger&> FingerUp;
 
-    /// Fingers currently on the screen.
+    /// Raised for every finger whether or not the touch gate is open (UI buttons listen here, so a
+    /// screen whose touch component is off still has working buttons). Raised before the gated events.
+    Event<const Finger&> RawFingerDown;
+    Event<const Finger&> RawFingerUp;
+
+    /// Fingers currently on the screen, in the order they went down. Kept up to date whatever the gate.
     const std::vector<Finger>& Fingers() const { return _fingers; }
     /// Screen size in pixels (window drawable size, or the headless size).
     Vec2 ScreenSize() const { return _screenSize; }
     void SetScreenSize(Vec2 size) { _screenSize = size; }
 
-    /// Keys by SDL key name ("K", "Space", "Escape"...): held now, went down / up this frame.
+    /// Keys by SDL key name ("K", "Space", "Escape"...; case does not matter): held now, went down / up
+    /// during this frame's input phase.
     bool KeyHeld(const std::string& key) const;
     bool KeyPressed(const std::string& key) const;
     bool KeyReleased(const std::string& key) const;
 
-    // Injection (window back end, input scripts, tests); applied at the next input phase.
+    // Injection (window back end, input scripts, tests); applied at the next input phase, in order.
     void InjectFingerDown(int index, Vec2 screenPosition);
     void InjectFingerMove(int index, Vec2 screenPosition);
     void InjectFingerUp(int index);
     void InjectKey(const std::string& key, bool down);
 
+    /// Called at the start of every input phase, before queued events are applied, so it can inject
+    /// events for this frame (input scripts). Dropped once it answers false.
+    void AddFeeder(std::function<bool()> feeder);
+
+    /// Whether finger events are raised now (see the class comment).
+    bool GateOpen() const;
+
     /// Answers whether a screen point is over a UI element that catches touches (set by the UI module).
     std::function<bool(Vec2)> overUiTest;
     bool requireTouchComponent = true;
 
+    // Internal: TouchInput components announce themselves while they exist.
+    void RegisterTouchComponent(TouchInput& component);
+    void UnregisterTouchComponent(TouchInput& component);
+    TouchInput* ActiveTouchComponent() const;
+
 private:
     struct Impl;
     void OnInputPhase();
+    bool OverUi(Vec2 p) const;
     World& _world;
     std::vector<Finger> _fingers;
     Vec2 _screenSize{1080, 1920};

@@ -9,6 +9,12 @@ class TouchInput : public Component {
 public:
     /// The first active, enabled TouchInput in the loaded scenes, or null.
     static TouchInput* Find(World& world);
+
+    void OnCreated() override;
+    void OnDestroyed() override;
+
+private:
+    bool _registered = false;
 };
 
 }  // namespace engine::input
