@@ -14,12 +14,15 @@
 namespace engine {
 
 class World;
+struct TypeInfo;
 
 /// Content by path (relative to the assets folder): the project settings, data assets (one JSON file
 /// each, "type" naming its registered class), templates' and scenes' JSON, and other asset kinds that
 /// modules register loaders for (textures, fonts...). Assets are shared and read-only; each is loaded
 /// once. A missing or broken file is an error line naming the file and the JSON path of the fault, and
-/// the load answers null. One per world: World::Service<AssetDatabase>().
+/// the load answers null; a failed file is reported once and answers null from then on. Paths that
+/// leave the assets folder (absolute, or with "..") are refused. One per world:
+/// World::Service<AssetDatabase>().
 class AssetDatabase {
 public:
     explicit AssetDatabase(World& world);
@@ -37,8 +40,8 @@ public:
     std::shared_ptr<const T> LoadResource(const std::string& name) {
         return Load<T>("resources/" + name + ".json");
     }
-    /// Every data asset of type T (or derived) in a folder of resources/ ("Consumables/Weapons"), in
-    /// file-name order; files of other types are skipped.
+    /// Every data asset of type T (or derived) in a folder of resources/ ("Consumables/Weapons") and its
+    /// sub-folders, in path order; files of other types are skipped quietly, broken ones with an error.
     template <class T>
     std::vector<std::shared_ptr<const T>> LoadAllResources(const std::string& folder) {
         std::vector<std::shared_ptr<const T>> out;
@@ -68,7 +71,17 @@ public:
     void Clear();
 
 private:
+    struct Record {
+        std::shared_ptr<void> object;  ///< the record as its own type; null when the file failed
+        const TypeInfo* type = nullptr;
+    };
     void LoadProject();
+    /// The data asset at `path` (loaded once); when `requested` is given and the file's type is not one,
+    /// answers null, with an error line unless `quietOnOtherType`.
+    std::shared_ptr<const void> LoadRecord(const std::string& path, const TypeInfo* requested,
+                                           bool quietOnOtherType);
+    std::unordered_map<std::string, Record> _records;  // key: path
+    std::vector<std::string> _loading;                 // data assets being read (cycle guard)
     World& _world;
     ProjectSettings _project;
     std::recursive_mutex _mutex;

@@ -61,6 +61,8 @@ public:
 private:
     struct Pending;
     void ProcessPending();
+    /// Reads the scene file and makes its objects; `additive` keeps the open scenes.
+    Scene* LoadFile(const std::string& path, int buildIndex, bool additive);
     World& _world;
     std::shared_ptr<Pending> _pending;
 };
