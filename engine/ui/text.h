@@ -1,26 +1,41 @@
 #pragma once
+#include <memory>
 #include <string>
+#include <vector>
 
-#include "engine/core/component.h"
-#include "engine/core/math.h"
+#include "engine/ui/graphic.h"
+#include "engine/ui/text_layout.h"
 
 namespace engine::ui {
 
-enum class TextAlignment { Left = 0, Center = 1, Right = 2 };
+/// The UI font used when a text names none.
+inline constexpr const char* kDefaultFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
 /// A UI text on a canvas: DejaVu Sans, size, alignment, colour, rich-text colour tags
 /// (<color=#RRGGBBAA>, <color=#RRGGBB>, <color=red>...</color>) and word wrapping in its rectangle.
-class Text : public Component {
+/// `fontSize` is in canvas units per em. `font` is a TrueType path (absolute, or under assets/);
+/// empty means DejaVu Sans. A missing font file draws with the built-in font after a warning.
+class Text : public Graphic {
 public:
+    Text() { raycastTarget = false; }
+
     const std::string& GetText() const { return text; }
     void SetText(const std::string& value);
 
     std::string text;
     float fontSize = 36;
-    Color color = Color::White();
     TextAlignment alignment = TextAlignment::Center;
+    VerticalAlignment verticalAlignment = VerticalAlignment::Middle;
     bool wrap = true;
-    bool raycastTarget = false;  ///< catches touches (for "finger over UI")
+    bool richText = true;
+    std::string font;
+
+    /// The coloured runs of the current text (colour tags applied over `color`).
+    std::vector<TextRun> Runs() const;
+    /// Lays the text out in a rectangle of the element's own units (fontSize units).
+    TextLayout Layout(Font& font, const Rect& rect) const;
+
+    void Draw(DrawContext& ctx, const ElementGeometry& geometry, float alpha) override;
 };
 
 }  // namespace engine::ui

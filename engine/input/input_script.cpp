@@ -1,0 +1,126 @@
+#include "engine/input/input_script.h"
+
+#include <algorithm>
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
+#include "engine/core/log.h"
+#include "engine/core/world.h"
+#include "engine/input/input_system.h"
+
+namespace engine::input {
+
+namespace {
+
+struct ScriptEvent {
+    double t = 0;
+    std::string type;
+    int finger = 0;
+    bool hasPosition = false;
+    Vec2 position{0};
+    std::string key;
+};
+
+// Checks one line of the script; an error line names the file, the event and the fault.
+bool ReadEvent(const nlohmann::json& j, const std::string& path, std::size_t i, ScriptEvent& out) {
+    auto fail = [&](const std::string& why) {
+        Log::Error(fmt::format("{}: events[{}]: {}", path, i, why));
+        return false;
+    };
+    if (!j.is_object()) return fail("expected an object");
+    if (!j.contains("t") || !j["t"].is_number()) return fail("\"t\" must be a number");
+    out.t = j["t"].get<double>();
+    if (!j.contains("type") || !j["type"].is_string()) return fail("\"type\" must be a text");
+    out.type = j["type"].get<std::string>();
+    if (j.contains("finger")) {
+        if (!j["finger"].is_number_integer()) return fail("\"finger\" must be an integer");
+        out.finger = j["finger"].get<int>();
+    }
+    bool hasX = j.contains("x") && j["x"].is_number();
+    bool hasY = j.contains("y") && j["y"].is_number();
+    if ((j.contains("x") && !hasX) || (j.contains("y") && !hasY)) return fail("\"x\" and \"y\" must be numbers");
+    out.hasPosition = hasX && hasY;
+    if (out.hasPosition) out.position = {j["x"].get<float>(), j["y"].get<float>()};
+    if (out.type == "down" || out.type == "move") {
+        if (!out.hasPosition) return fail("\"" + out.type + "\" needs \"x\" and \"y\"");
+    } else if (out.type == "up") {
+        if (hasX != hasY) return fail("\"up\" takes both \"x\" and \"y\" or neither");
+    } else if (out.type == "key") {
+        if (!j.contains("key") || !j["key"].is_string() || j["key"].get<std::string>().empty())
+            return fail("\"key\" needs a key name");
+        out.key = j["key"].get<std::string>();
+    } else {
+        return fail("unknown type \"" + out.type + "\"");
+    }
+    return true;
+}
+
+// Plays the events whose time has come at each input phase. A key event is a press: down at its
+// time, up at the next frame.
+struct ScriptPlayer {
+    InputSystem* input;
+    World* world;
+    std::vector<ScriptEvent> events;
+    std::size_t next = 0;
+    std::vector<std::string> keysToRelease;
+
+    bool Feed() {
+        for (auto& k : keysToRelease) input->InjectKey(k, false);
+        keysToRelease.clear();
+        const double now = world->GetTime().GameTimeExact();
+        while (next < events.size() && events[next].t <= now + 1e-6) {
+            const ScriptEvent& e = events[next++];
+            if (e.type == "down") {
+                input->InjectFingerDown(e.finger, e.position);
+            } else if (e.type == "move") {
+                input->InjectFingerMove(e.finger, e.position);
+            } else if (e.type == "up") {
+                if (e.hasPosition) input->InjectFingerMove(e.finger, e.position);
+                input->InjectFingerUp(e.finger);
+            } else if (e.type == "key") {
+                input->InjectKey(e.key, true);
+                keysToRelease.push_back(e.key);
+            }
+        }
+        return next < events.size() || !keysToRelease.empty();
+    }
+};
+
+}  // namespace
+
+bool PlayInputScript(World& world, const std::string& path) {
+    std::ifstream file(path);
+    if (!file) {
+        Log::Error(path + ": cannot read the input script");
+        return false;
+    }
+    std::stringstream text;
+    text << file.rdbuf();
+    nlohmann::json doc = nlohmann::json::parse(text.str(), nullptr, false);
+    if (doc.is_discarded()) {
+        Log::Error(path + ": the input script is not valid JSON");
+        return false;
+    }
+    if (!doc.is_object() || !doc.contains("events") || !doc["events"].is_array()) {
+        Log::Error(path + ": the input script needs an \"events\" array");
+        return false;
+    }
+    auto player = std::make_shared<ScriptPlayer>();
+    player->input = &world.Service<InputSystem>();
+    player->world = &world;
+    const auto& list = doc["events"];
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        ScriptEvent e;
+        if (ReadEvent(list[i], path, i, e)) player->events.push_back(std::move(e));
+    }
+    std::stable_sort(player->events.begin(), player->events.end(),
+                     [](const ScriptEvent& a, const ScriptEvent& b) { return a.t < b.t; });
+    player->input->AddFeeder([player] { return player->Feed(); });
+    return true;
+}
+
+}  // namespace engine::input

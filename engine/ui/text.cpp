@@ -1,0 +1,69 @@
+#include "engine/ui/text.h"
+
+#include "engine/core/type_registry.h"
+#include "engine/render/ui_draw_list.h"
+#include "engine/ui/ui_system.h"
+
+namespace engine::ui {
+
+void Text::SetText(const std::string& value) { text = value; }
+
+std::vector<TextRun> Text::Runs() const {
+    // Tags replace the colour; the text's own alpha (and its groups') still fades every run.
+    Color base = color;
+    base.a = 1;
+    if (!richText) return {{text, base}};
+    return ParseRichText(text, base);
+}
+
+TextLayout Text::Layout(Font& f, const Rect& rect) const {
+    TextLayoutOptions options;
+    options.alignment = alignment;
+    options.verticalAlignment = verticalAlignment;
+    options.wrap = wrap;
+    return LayoutText(Runs(), FontMetrics(f, fontSize), rect, options);
+}
+
+void Text::Draw(DrawContext& ctx, const ElementGeometry& g, float alpha) {
+    if (text.empty() || fontSize <= 0) return;
+    float fade = color.a * alpha;
+    if (fade <= 0) return;
+    Font& f = ctx.ui.GetFont(font);
+    TextLayout layout = Layout(f, g.rect);
+    // Pick the atlas by the size the glyphs reach on screen, so big titles stay sharp.
+    Vec2 unitX = g.ToScreen({1, 0}) - g.ToScreen({0, 0});
+    Vec2 unitY = g.ToScreen({0, 1}) - g.ToScreen({0, 0});
+    float screenScale = std::max(glm::length(unitX), glm::length(unitY));
+    int bucket = Font::BucketFor(fontSize * screenScale);
+    float k = fontSize / static_cast<float>(bucket);  // bucket pixels -> element units
+    std::vector<render::UiVertex> verts;
+    verts.reserve(layout.glyphs.size() * 6);
+    for (const PlacedGlyph& pg : layout.glyphs) {
+        const AtlasGlyph& ag = f.Glyph(pg.codepoint, bucket);
+        if (ag.empty) continue;
+        Color c = pg.color;
+        c.a *= fade;
+        Vec2 p0 = pg.pen + ag.offset * k, p1 = p0 + ag.size * k;
+        render::UiVertex a{g.ToScreen(p0), ag.uvMin, c};
+        render::UiVertex b{g.ToScreen({p1.x, p0.y}), {ag.uvMax.x, ag.uvMin.y}, c};
+        render::UiVertex cc{g.ToScreen(p1), ag.uvMax, c};
+        render::UiVertex d{g.ToScreen({p0.x, p1.y}), {ag.uvMin.x, ag.uvMax.y}, c};
+        verts.insert(verts.end(), {a, b, cc, a, cc, d});
+    }
+    if (!verts.empty()) ctx.list.Add(f.AtlasTexture(bucket), verts.data(), verts.size(), true);
+}
+
+}  // namespace engine::ui
+
+ENGINE_TYPE(engine::ui::Text, "Text") {
+    using engine::ui::Text;
+    t.Base<engine::ui::Graphic>();
+    t.Field("text", &Text::text);
+    t.Field("fontSize", &Text::fontSize);
+    t.Field("alignment", &Text::alignment);
+    t.Field("verticalAlignment", &Text::verticalAlignment);
+    t.Field("wrap", &Text::wrap);
+    t.Field("richText", &Text::richText);
+    t.Field("font", &Text::font);
+    t.Operation("SetText", &Text::SetText);
+}

@@ -1,0 +1,172 @@
+#include "engine/ui/ui_system.h"
+
+#include <algorithm>
+
+#include "engine/assets/asset_database.h"
+#include "engine/core/log.h"
+#include "engine/core/paths.h"
+#include "engine/core/world.h"
+#include "engine/input/input_system.h"
+#include "engine/render/ui_draw_list.h"
+#include "engine/ui/button.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/canvas_group.h"
+#include "engine/ui/font.h"
+#include "engine/ui/graphic.h"
+#include "engine/ui/text.h"
+#include "engine/ui/world_text.h"
+
+namespace engine::ui {
+
+UiSystem::UiSystem(World& world) : _world(world) {
+    auto& input = world.Service<input::InputSystem>();
+    input.overUiTest = [this](Vec2 p) { return IsOverUi(p); };
+    _down = input.RawFingerDown.Connect([this](const input::Finger& f) { OnFingerDown(f); });
+    _up = input.RawFingerUp.Connect([this](const input::Finger& f) { OnFingerUp(f); });
+    _render = world.RenderPhase.Connect([this] { Build(_world.Service<render::UiDrawList>()); });
+}
+
+UiSystem::~UiSystem() {
+    // The input system outlives us (it was made first); leave it no dangling test.
+    if (auto* input = _world.FindService<input::InputSystem>()) input->overUiTest = nullptr;
+}
+
+Vec2 UiSystem::ScreenSize() const { return _world.Service<input::InputSystem>().ScreenSize(); }
+
+Vec2 UiSystem::ReferenceResolution() const {
+    Vec2 r = _world.Service<AssetDatabase>().Project().referenceResolution;
+    return (r.x > 0 && r.y > 0) ? r : Vec2(1080, 1920);
+}
+
+float UiSystem::OverlayScale(float match) const { return CanvasScale(ScreenSize(), ReferenceResolution(), match); }
+
+void UiSystem::Add(Canvas& canvas) { _canvases.emplace_back(&canvas); }
+void UiSystem::Remove(Canvas& canvas) {
+    std::erase_if(_canvases, [&](const Ref<Canvas>& r) { return !r || r.Get() == &canvas; });
+}
+void UiSystem::Add(WorldText& text) { _worldTexts.emplace_back(&text); }
+void UiSystem::Remove(WorldText& text) {
+    std::erase_if(_worldTexts, [&](const Ref<WorldText>& r) { return !r || r.Get() == &text; });
+}
+
+Font& UiSystem::GetFont(const std::string& path) {
+    auto it = _fonts.find(path);
+    if (it != _fonts.end()) return *it->second;
+    std::string full = path.empty() ? kDefaultFontPath : (path[0] == '/' ? path : Paths::Asset(path));
+    auto font = Font::LoadTrueType(full);
+    if (!font) {
+        Log::Warning(full + ": font file not found or unreadable, using the built-in font");
+        font = Font::BuiltIn();
+    }
+    return *(_fonts[path] = font);
+}
+
+void UiSystem::VisitChildren(SceneObject& object, const ElementGeometry& geometry, float alpha, bool blocks,
+                             const Visitor& visit) {
+    for (Transform* child : object.GetTransform().Children()) {
+        SceneObject& o = child->Owner();
+        if (!o.ActiveInHierarchy() || o.IsDestroyed()) continue;
+        ElementGeometry g;
+        Vec2 pivotInParent{0};
+        if (auto* rt = o.GetComponent<RectTransform>())
+            rt->Place(geometry.rect, g.rect, pivotInParent);
+        else
+            g.rect = geometry.rect;
+        g.toScreen = geometry.toScreen * ElementMatrix(o, pivotInParent);
+        WalkTree(o, g, alpha, blocks, visit);
+    }
+}
+
+void UiSystem::WalkTree(SceneObject& object, const ElementGeometry& geometry, float alpha, bool blocks,
+                        const Visitor& visit) {
+    for (CanvasGroup* group : object.GetComponents<CanvasGroup>()) {
+        if (!group->IsActiveAndEnabled()) continue;
+        alpha *= group->alpha;
+        blocks = blocks && group->blocksRaycasts;
+    }
+    for (Graphic* graphic : object.GetComponents<Graphic>())
+        if (graphic->IsActiveAndEnabled()) visit(*graphic, geometry, alpha, blocks);
+    VisitChildren(object, geometry, alpha, blocks, visit);
+}
+
+void UiSystem::ForEachGraphic(const Visitor& visit) {
+    struct Root {
+        Canvas* canvas;
+        float depth;
+    };
+    std::vector<Root> world, overlay;
+    for (auto& ref : std::vector<Ref<Canvas>>(_canvases)) {
+        Canvas* c = ref.Get();
+        if (!c || !c->IsActiveAndEnabled() || !c->IsRoot()) continue;
+        if (c->renderMode == CanvasRenderMode::WorldSpace)
+            world.push_back({c, c->WorldDepth()});
+        else
+            overlay.push_back({c, 0});
+    }
+    // Far world canvases first, so near health bars cover far ones.
+    std::stable_sort(world.begin(), world.end(), [](const Root& a, const Root& b) {
+        return a.canvas->sortOrder != b.canvas->sortOrder ? a.canvas->sortOrder < b.canvas->sortOrder : a.depth > b.depth;
+    });
+    std::stable_sort(overlay.begin(), overlay.end(),
+                     [](const Root& a, const Root& b) { return a.canvas->sortOrder < b.canvas->sortOrder; });
+    auto walkRoot = [&](Canvas* c) {
+        if (auto g = c->RootGeometry()) WalkTree(c->Owner(), *g, 1.f, true, visit);
+    };
+    for (const Root& r : world) walkRoot(r.canvas);
+    for (auto& ref : std::vector<Ref<WorldText>>(_worldTexts)) {
+        WorldText* t = ref.Get();
+        if (!t || !t->IsActiveAndEnabled()) continue;
+        if (auto g = t->Geometry()) visit(*t, *g, 1.f, true);
+    }
+    for (const Root& r : overlay) walkRoot(r.canvas);
+}
+
+void UiSystem::Build(render::UiDrawList& list) {
+    auto growth = [this] {
+        int n = 0;
+        for (auto& [path, font] : _fonts) n += font->GrowCount();
+        return n;
+    };
+    // A font atlas that grows mid-build moves the UVs of glyphs drawn before; draw again then.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        int before = growth();
+        list.Clear();
+        DrawContext ctx{list, *this, OverlayScale()};
+        ForEachGraphic([&](Graphic& g, const ElementGeometry& geometry, float alpha, bool) {
+            g.Draw(ctx, geometry, alpha);
+        });
+        if (growth() == before) break;
+    }
+    for (auto& [path, font] : _fonts) font->Flush();
+}
+
+Graphic* UiSystem::Raycast(Vec2 p) {
+    Graphic* top = nullptr;
+    ForEachGraphic([&](Graphic& g, const ElementGeometry& geometry, float, bool blocks) {
+        if (g.raycastTarget && blocks && geometry.ContainsScreenPoint(p)) top = &g;
+    });
+    return top;
+}
+
+Button* UiSystem::ButtonAt(Vec2 p) {
+    Graphic* hit = Raycast(p);
+    if (!hit) return nullptr;
+    for (const Transform* t = &hit->GetTransform(); t; t = t->Parent())
+        for (Button* b : t->Owner().GetComponents<Button>())
+            if (b->IsActiveAndEnabled()) return b;
+    return nullptr;
+}
+
+void UiSystem::OnFingerDown(const input::Finger& finger) {
+    if (Button* b = ButtonAt(finger.screenPosition)) _pressed[finger.index] = Ref<Button>(b);
+}
+
+void UiSystem::OnFingerUp(const input::Finger& finger) {
+    auto it = _pressed.find(finger.index);
+    if (it == _pressed.end()) return;
+    Button* pressed = it->second.Get();
+    _pressed.erase(it);
+    if (pressed && ButtonAt(finger.screenPosition) == pressed) pressed->Press();
+}
+
+}  // namespace engine::ui

@@ -1,0 +1,88 @@
+#pragma once
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/event.h"
+#include "engine/core/ref.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/sprite_library.h"
+
+namespace engine {
+class World;
+}
+namespace engine::render {
+class UiDrawList;
+}
+namespace engine::input {
+struct Finger;
+}
+
+namespace engine::ui {
+
+class Button;
+class Canvas;
+class Font;
+class Graphic;
+class WorldText;
+
+/// The world's UI: keeps the active canvases and world texts, fills the UI draw list in the render
+/// phase (cleared first; canvases in draw order, each tree depth first in child order, so later
+/// siblings draw on top), answers InputSystem's "over UI" test and routes fingers to buttons.
+/// One per world: World::Service<UiSystem>(); canvases make it on first use.
+class UiSystem {
+public:
+    explicit UiSystem(World& world);
+    ~UiSystem();
+    UiSystem(const UiSystem&) = delete;
+    UiSystem& operator=(const UiSystem&) = delete;
+
+    /// Screen size in pixels (the input system's).
+    Vec2 ScreenSize() const;
+    /// Scale of overlay canvases (screen pixels per canvas unit) for the current screen.
+    float OverlayScale(float matchWidthOrHeight = 0) const;
+    /// The project's reference resolution.
+    Vec2 ReferenceResolution() const;
+
+    /// The topmost active raycast-target graphic at a screen point (pixels), or null.
+    Graphic* Raycast(Vec2 screenPoint);
+    bool IsOverUi(Vec2 screenPoint) { return Raycast(screenPoint) != nullptr; }
+
+    /// Rebuilds the draw list now (the render phase does this every frame).
+    void Build(render::UiDrawList& list);
+
+    /// Font by path ("" = the default font); missing files warn once and give the built-in font.
+    Font& GetFont(const std::string& path);
+    SpriteLibrary& Sprites() { return _sprites; }
+
+    /// Every graphic drawn, in draw order, with the geometry and alpha it is drawn with.
+    using Visitor = std::function<void(Graphic&, const ElementGeometry&, float alpha, bool blocksRaycasts)>;
+    void ForEachGraphic(const Visitor& visit);
+
+    // Internal: components announce themselves while active.
+    void Add(Canvas& canvas);
+    void Remove(Canvas& canvas);
+    void Add(WorldText& text);
+    void Remove(WorldText& text);
+
+private:
+    void WalkTree(SceneObject& object, const ElementGeometry& geometry, float alpha, bool blocks,
+                  const Visitor& visit);
+    void VisitChildren(SceneObject& object, const ElementGeometry& geometry, float alpha, bool blocks,
+                       const Visitor& visit);
+    void OnFingerDown(const input::Finger& finger);
+    void OnFingerUp(const input::Finger& finger);
+    Button* ButtonAt(Vec2 screenPoint);
+
+    World& _world;
+    std::vector<Ref<Canvas>> _canvases;
+    std::vector<Ref<WorldText>> _worldTexts;
+    std::map<std::string, std::shared_ptr<Font>> _fonts;
+    SpriteLibrary _sprites;
+    std::map<int, Ref<Button>> _pressed;  // finger index -> button it went down on
+    ScopedConnection _render, _down, _up;
+};
+
+}  // namespace engine::ui

@@ -1,0 +1,132 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "engine/core/world.h"
+#include "engine/input/input_script.h"
+#include "engine/input/input_system.h"
+#include "engine/input/touch_input.h"
+#include "tests/support/test_world.h"
+
+using engine::Vec2;
+using engine::input::Finger;
+using engine::input::InputSystem;
+
+namespace {
+
+std::string WriteFile(const vxtest::TempFolder& dir, const std::string& name, const std::string& text) {
+    std::string path = (dir.Path() / name).string();
+    std::ofstream(path) << text;
+    return path;
+}
+
+struct Seen {
+    std::string kind;
+    double time;
+    Finger finger;
+};
+
+}  // namespace
+
+TEST(InputScript, MovesAFingerWithDownUpdatesAndUpInOrderAtTheScriptedTimes) {
+    vxtest::TestWorld tw;
+    vxtest::TempFolder dir;
+    auto& input = tw.world.Service<InputSystem>();
+    tw.CreateWith<engine::input::TouchInput>("Touch");
+    std::vector<Seen> seen;
+    auto record = [&](const char* kind) {
+        return [&, kind](const Finger& f) { seen.push_back({kind, tw.world.GetTime().GameTimeExact(), f}); };
+    };
+    engine::ScopedConnection a = input.FingerDown.Connect(record("down"));
+    engine::ScopedConnection b = input.FingerUpdate.Connect(record("update"));
+    engine::ScopedConnection c = input.FingerUp.Connect(record("up"));
+
+    // Out of order on purpose: the script plays by time.
+    std::string path = WriteFile(dir, "s.json", R"({"events": [
+        {"t": 1.0, "type": "up"},
+        {"t": 0.5, "type": "down", "x": 540, "y": 500},
+        {"t": 0.7, "type": "move", "x": 700, "y": 520}]})");
+    ASSERT_TRUE(engine::input::PlayInputScript(tw.world, path));
+    tw.StepSeconds(1.5);
+
+    ASSERT_GE(seen.size(), 3u);
+    const double frame = vxtest::TestWorld::kFrame;
+    EXPECT_EQ(seen.front().kind, "down");
+    EXPECT_GE(seen.front().time, 0.5 - 1e-6);
+    EXPECT_LT(seen.front().time, 0.5 + frame);
+    EXPECT_EQ(seen.front().finger.screenPosition, Vec2(540, 500));
+    EXPECT_EQ(seen.back().kind, "up");
+    EXPECT_GE(seen.back().time, 1.0 - 1e-6);
+    EXPECT_LT(seen.back().time, 1.0 + frame);
+    EXPECT_EQ(seen.back().finger.screenPosition, Vec2(700, 520));
+
+    // Every frame between them is one update; the move shows up as one delta.
+    int moved = 0;
+    for (std::size_t i = 1; i + 1 < seen.size(); ++i) {
+        EXPECT_EQ(seen[i].kind, "update");
+        EXPECT_NEAR(seen[i].time - seen[i - 1].time, i == 1 ? 0 : frame, 1e-6);
+        if (seen[i].finger.ScreenDelta() != Vec2(0)) {
+            ++moved;
+            EXPECT_EQ(seen[i].finger.ScreenDelta(), Vec2(160, 20));
+            EXPECT_GE(seen[i].time, 0.7 - 1e-6);
+            EXPECT_LT(seen[i].time, 0.7 + frame);
+        }
+    }
+    EXPECT_EQ(moved, 1);
+    EXPECT_EQ(seen.size(), static_cast<std::size_t>(std::lround(0.5 / frame)) + 2);
+}
+
+TEST(InputScript, KeyEventPressesTheKeyForOneFrame) {
+    vxtest::TestWorld tw;
+    vxtest::TempFolder dir;
+    auto& input = tw.world.Service<InputSystem>();
+    std::string path = WriteFile(dir, "k.json", R"({"events": [{"t": 0.1, "type": "key", "key": "K"}]})");
+    ASSERT_TRUE(engine::input::PlayInputScript(tw.world, path));
+    int pressedFrames = 0, releasedFrames = 0;
+    for (int i = 0; i < 20; ++i) {
+        tw.Step();
+        pressedFrames += input.KeyPressed("K");
+        releasedFrames += input.KeyReleased("K");
+    }
+    EXPECT_EQ(pressedFrames, 1);
+    EXPECT_EQ(releasedFrames, 1);
+    EXPECT_FALSE(input.KeyHeld("K"));
+}
+
+TEST(InputScript, BadLinesAreErrorsNamingFileAndEventAndTheRestPlays) {
+    vxtest::TestWorld tw;
+    vxtest::TempFolder dir;
+    auto& input = tw.world.Service<InputSystem>();
+    std::string path = WriteFile(dir, "bad.json", R"({"events": [
+        {"t": 0.0, "type": "jump"},
+        {"t": 0.0, "type": "down", "x": 10},
+        {"t": "soon", "type": "up"},
+        {"t": 0.0, "type": "key"},
+        {"t": 0.0, "type": "down", "x": 10, "y": 20}]})");
+    ASSERT_TRUE(engine::input::PlayInputScript(tw.world, path));
+    for (const char* line : {": events[0]: unknown type \"jump\"", ": events[1]: \"down\" needs \"x\" and \"y\"",
+                             ": events[2]: \"t\" must be a number", ": events[3]: \"key\" needs a key name"})
+        EXPECT_TRUE(tw.HasError(path + line)) << line;
+    EXPECT_EQ(tw.ErrorCount(), 4);
+    tw.Step(2);
+    ASSERT_EQ(input.Fingers().size(), 1u);
+    EXPECT_EQ(input.Fingers()[0].screenPosition, Vec2(10, 20));
+}
+
+TEST(InputScript, UnreadableOrBrokenFilesAreRefused) {
+    vxtest::TestWorld tw;
+    vxtest::TempFolder dir;
+    std::string missing = (dir.Path() / "none.json").string();
+    EXPECT_FALSE(engine::input::PlayInputScript(tw.world, missing));
+    EXPECT_TRUE(tw.HasError(missing + ": cannot read the input script"));
+
+    std::string broken = WriteFile(dir, "broken.json", "{\"events\": [");
+    EXPECT_FALSE(engine::input::PlayInputScript(tw.world, broken));
+    EXPECT_TRUE(tw.HasError(broken + ": the input script is not valid JSON"));
+
+    std::string noEvents = WriteFile(dir, "empty.json", "{\"evts\": []}");
+    EXPECT_FALSE(engine::input::PlayInputScript(tw.world, noEvents));
+    EXPECT_TRUE(tw.HasError(noEvents + ": the input script needs an \"events\" array"));
+}
