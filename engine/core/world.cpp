@@ -86,11 +86,10 @@ void World::RunPhysicsStep() {
 
 void World::RunFirstFrames() {
     while (!_firstFramePending.empty()) {
-        std::vector<Ref<Component>> pending;
+        std::vector<Component*> pending;
         pending.swap(_firstFramePending);
-        for (auto& ref : pending) {
-            Component* c = ref.Get();
-            if (!c) continue;
+        for (Component* c : pending) {
+            if (c->_destroyed) continue;
             c->_firstFramePending = false;
             if (!c->_live || c->_firstFrameDone) continue;
             c->_firstFrameDone = true;
@@ -142,7 +141,7 @@ void World::UpdateActivity(Component& c) {
         c.OnEnabled();
         if (!c._firstFrameDone && !c._firstFramePending && c._live) {
             c._firstFramePending = true;
-            _firstFramePending.emplace_back(&c);
+            _firstFramePending.push_back(&c);
         }
     } else if (!want && c._live) {
         RemoveLive(c);
@@ -312,6 +311,7 @@ void World::CompactLists() {
     }
     if (!_needsCompaction) return;
     _needsCompaction = false;
+    std::erase_if(_firstFramePending, [](Component* c) { return c->_destroyed; });
     for (auto& s : _scenes) {
         for (auto& o : s->_objects) {
             if (!o) continue;

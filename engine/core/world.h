@@ -202,7 +202,9 @@ private:
 
     std::vector<Component*> _live;
     std::size_t _liveCount = 0;
-    std::vector<Ref<Component>> _firstFramePending;
+    // Raw pointers, so a handle renewed by the pool keeps its place; destroyed entries are purged
+    // before their memory is released at the end of the frame.
+    std::vector<Component*> _firstFramePending;
     std::vector<Ref<Component>> _batchPending;
     int _batchDepth = 0;
 

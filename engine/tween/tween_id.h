@@ -1,0 +1,32 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace engine::tween {
+
+/// Identifier that groups tweens for Kill / Complete: a text or a number (the two never match each
+/// other, so 7 and "7" are different ids). A default-made id is "none" and matches nothing.
+class TweenId {
+public:
+    TweenId() = default;
+    TweenId(std::int64_t number) : _kind(Kind::Number), _number(number) {}
+    TweenId(int number) : TweenId(static_cast<std::int64_t>(number)) {}
+    TweenId(std::string text) : _kind(Kind::Text), _text(std::move(text)) {}
+    TweenId(std::string_view text) : TweenId(std::string(text)) {}
+    TweenId(const char* text) : TweenId(std::string(text)) {}
+
+    bool IsNone() const { return _kind == Kind::None; }
+    bool operator==(const TweenId& o) const {
+        if (_kind != o._kind || _kind == Kind::None) return false;
+        return _kind == Kind::Number ? _number == o._number : _text == o._text;
+    }
+
+private:
+    enum class Kind { None, Number, Text };
+    Kind _kind = Kind::None;
+    std::int64_t _number = 0;
+    std::string _text;
+};
+
+}  // namespace engine::tween
