@@ -1,0 +1,338 @@
+#include "engine/physics/physics_world.h"
+
+#include <algorithm>
+
+#include <BulletCollision/CollisionDispatch/btCompoundCollisionAlgorithm.h>
+#include <BulletCollision/CollisionDispatch/btCompoundCompoundCollisionAlgorithm.h>
+
+#include "engine/core/scene_object.h"
+#include "engine/core/world.h"
+#include "engine/physics/bullet_convert.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/joint.h"
+#include "engine/physics/rigidbody.h"
+
+namespace engine::physics {
+namespace {
+
+/// What the pair rules need to know of one Bullet object.
+struct ObjectInfo {
+    Rigidbody* body = nullptr;
+    Collider* collider = nullptr;  // own object of a static or trigger collider
+    bool trigger = false;
+    bool dynamic = false;
+    bool solidless = false;  // a body with no solid collider touches nothing itself
+    std::uint32_t layerBits = 1;
+    std::uint32_t collideMask = 0xFFFFFFFFu;
+    bool known = false;
+};
+
+ObjectInfo Describe(const btCollisionObject* o) {
+    ObjectInfo info;
+    if (o->getUserIndex() == 1) {
+        auto* c = static_cast<Collider*>(o->getUserPointer());
+        info.known = true;
+        info.collider = c;
+        info.body = c->AttachedRigidbody();
+        info.trigger = o->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE;
+        info.layerBits = 1u << c->CachedLayer();
+        info.collideMask = c->CachedCollideMask();
+    } else if (o->getUserIndex() == 2) {
+        auto* b = static_cast<Rigidbody*>(o->getUserPointer());
+        info.known = true;
+        info.body = b;
+        info.dynamic = !b->IsKinematic();
+        info.layerBits = b->LayerBits();
+        info.collideMask = b->CollideMask();
+        info.solidless = info.layerBits == 0;
+    }
+    return info;
+}
+
+/// Which pairs are worth a narrow phase: never a body with itself, solids only when something in the
+/// pair is dynamic, triggers with anything (static or kinematic included) but two unattached triggers.
+bool PairWanted(const ObjectInfo& a, const ObjectInfo& b) {
+    if (!a.known || !b.known) return true;
+    if (a.body && a.body == b.body) return false;
+    if (a.solidless || b.solidless) return false;
+    if (!a.trigger && !b.trigger) return a.dynamic || b.dynamic;
+    if (a.trigger && b.trigger) return a.body || b.body;
+    return true;
+}
+
+bool LayersMeet(const ObjectInfo& a, const ObjectInfo& b) {
+    return (a.layerBits & b.collideMask) != 0 && (b.layerBits & a.collideMask) != 0;
+}
+
+struct PairFilter : btOverlapFilterCallback {
+    bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
+        auto* o0 = static_cast<const btCollisionObject*>(p0->m_clientObject);
+        auto* o1 = static_cast<const btCollisionObject*>(p1->m_clientObject);
+        if (!o0 || !o1) return true;
+        return PairWanted(Describe(o0), Describe(o1));
+    }
+};
+
+/// Layers are checked per step rather than when the broadphase pair is made, so a layer change
+/// counts from the next step; a pair whose layers do not meet loses its contact points.
+void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info) {
+    auto* o0 = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+    auto* o1 = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+    ObjectInfo a = Describe(o0), b = Describe(o1);
+    if (a.known && b.known && (!LayersMeet(a, b) || !PairWanted(a, b))) {
+        if (pair.m_algorithm) {
+            btManifoldArray manifolds;
+            pair.m_algorithm->getAllContactManifolds(manifolds);
+            for (int i = 0; i < manifolds.size(); ++i) manifolds[i]->clearManifold();
+        }
+        return;
+    }
+    btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
+}
+
+/// The same layer test between the single colliders of two compound bodies (or a compound and a
+/// collider), so a body whose colliders sit on different layers meets each by its own layer.
+bool ChildPairWanted(const btCollisionShape* s0, const btCollisionShape* s1) {
+    auto* c0 = static_cast<const Collider*>(s0->getUserPointer());
+    auto* c1 = static_cast<const Collider*>(s1->getUserPointer());
+    if (!c0 || !c1) return true;
+    return ((1u << c0->CachedLayer()) & c1->CachedCollideMask()) != 0;
+}
+
+void InstallChildFilters() {
+    gCompoundChildShapePairCallback = &ChildPairWanted;
+    gCompoundCompoundChildShapePairCallback = &ChildPairWanted;
+}
+
+}  // namespace
+
+PhysicsWorld::PhysicsWorld(World& world) : _world(world) {
+    InstallChildFilters();
+    _config = std::make_unique<btDefaultCollisionConfiguration>();
+    _dispatcher = std::make_unique<btCollisionDispatcher>(_config.get());
+    _dispatcher->setNearCallback(&NearCallback);
+    _broadphase = std::make_unique<btDbvtBroadphase>();
+    _solver = std::make_unique<btSequentialImpulseConstraintSolver>();
+    _dynamics = std::make_unique<btDiscreteDynamicsWorld>(_dispatcher.get(), _broadphase.get(), _solver.get(), _config.get());
+    _filter = std::make_unique<PairFilter>();
+    _dynamics->getPairCache()->setOverlapFilterCallback(_filter.get());
+    _dynamics->setGravity(ToBt(_gravity));
+    _phase = world.PhysicsSimulationPhase.Connect([this] { Step(_world.GetTime().FixedDeltaTime()); });
+}
+
+PhysicsWorld::~PhysicsWorld() {
+    // Scenes are gone before services, so normally nothing is left; take down whatever is.
+    for (Joint* j : std::vector<Joint*>(_joints)) RemoveJoint(*j);
+    for (Collider* c : std::vector<Collider*>(_colliders)) RemoveCollider(*c);
+    for (Rigidbody* b : std::vector<Rigidbody*>(_bodies)) RemoveBody(*b);
+}
+
+PhysicsWorld& PhysicsWorld::Of(World& world) { return world.Service<PhysicsWorld>(); }
+
+void PhysicsWorld::SetGravity(Vec3 g) {
+    _gravity = g;
+    _dynamics->setGravity(ToBt(g));
+    for (Rigidbody* b : _bodies)
+        if (b->_native && b->useGravity) b->_native->setGravity(ToBt(g));
+}
+
+// --- membership ----------------------------------------------------------------------------------
+
+Rigidbody* PhysicsWorld::FindBodyFor(const Collider& c) {
+    for (const Transform* t = &c.GetTransform(); t; t = t->Parent())
+        for (auto& comp : t->Owner().Components())
+            if (auto* b = dynamic_cast<Rigidbody*>(comp.get()); b && b->_native) return b;
+    return nullptr;
+}
+
+void PhysicsWorld::AddCollider(Collider& c) {
+    if (c._registered) return;
+    c._registered = true;
+    auto at = std::lower_bound(_colliders.begin(), _colliders.end(), &c,
+                               [](Collider* x, Collider* y) { return x->Serial() < y->Serial(); });
+    _colliders.insert(at, &c);
+    // Built at the next sync, so code that adds a collider and then sets its fields gets one shape.
+    _pending.push_back(&c);
+}
+
+void PhysicsWorld::BuildPending() {
+    if (_pending.empty()) return;
+    std::vector<Collider*> pending;
+    pending.swap(_pending);
+    for (Collider* c : pending) {
+        if (!c->_registered || c->_shape) continue;
+        c->RefreshLayer();
+        c->BuildShape();
+        Place(*c);
+    }
+}
+
+void PhysicsWorld::Place(Collider& c) {
+    if (Rigidbody* body = FindBodyFor(c))
+        body->Attach(c);
+    else
+        InsertObject(c);
+}
+
+void PhysicsWorld::RemoveCollider(Collider& c) {
+    if (!c._registered) return;
+    std::erase(_pending, &c);
+    _contacts.Forget(c);
+    if (!c._shape)
+        ;  // never built: nothing in Bullet
+    else if (c._body)
+        c._body->Detach(c);
+    else
+        RemoveObject(c);
+    std::erase(_colliders, &c);
+    c._registered = false;
+    c._shape.reset();
+}
+
+void PhysicsWorld::InsertObject(Collider& c) {
+    if (!c._object) c._object = std::make_unique<btCollisionObject>();
+    btCollisionObject& o = *c._object;
+    o.setCollisionShape(c.Shape());
+    o.setUserPointer(&c);
+    o.setUserIndex(1);
+    if (c._builtTrigger) {
+        o.setCollisionFlags(btCollisionObject::CF_NO_CONTACT_RESPONSE);
+        o.setActivationState(DISABLE_DEACTIVATION);
+    } else {
+        o.setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
+    }
+    o.setWorldTransform(c._body ? c._body->Native()->getWorldTransform() * c._localInBody : c.WorldFrame());
+    c._syncedVersion = c.GetTransform().Version();
+    _dynamics->addCollisionObject(&o, btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
+}
+
+void PhysicsWorld::RemoveObject(Collider& c) {
+    if (!c._object) return;
+    _dynamics->removeCollisionObject(c._object.get());
+    c._object.reset();
+}
+
+void PhysicsWorld::AddBody(Rigidbody& b) {
+    if (b._native) return;
+    b._world = this;
+    _bodies.push_back(&b);
+    b.Build();
+    InsertBody(b);
+    // Colliders already active below this body (and not below a nearer one) join it now.
+    for (Collider* c : b.Owner().GetComponentsInChildren<Collider>()) {
+        if (!c->_registered || !c->_shape || c->_body == &b || FindBodyFor(*c) != &b) continue;
+        if (c->_body)
+            c->_body->Detach(*c);
+        else
+            RemoveObject(*c);
+        b.Attach(*c);
+    }
+    for (Joint* j : _joints) j->_dirty = true;
+}
+
+void PhysicsWorld::RemoveBody(Rigidbody& b) {
+    if (!b._native) return;
+    for (Joint* j : _joints)
+        if (j->UsesBody(b)) j->TakeDown();
+    std::vector<Collider*> colliders = b._colliders;
+    for (Collider* c : colliders) {
+        if (c->_object) RemoveObject(*c);
+        c->_body = nullptr;
+    }
+    b._colliders.clear();
+    BodyRemoving.Raise(b);
+    RemoveNativeBody(b);
+    b.Destroy();
+    std::erase(_bodies, &b);
+    // Its colliders fall back to the next body up, or become static.
+    for (Collider* c : colliders) Place(*c);
+}
+
+void PhysicsWorld::InsertBody(Rigidbody& b) {
+    if (b._inWorld) return;
+    const bool kinematic = b.IsKinematic();
+    _dynamics->addRigidBody(b._native.get(),
+                            kinematic ? btBroadphaseProxy::KinematicFilter : btBroadphaseProxy::DefaultFilter,
+                            btBroadphaseProxy::AllFilter);
+    b._native->setActivationState(DISABLE_DEACTIVATION);
+    b._inWorld = true;
+}
+
+void PhysicsWorld::RemoveNativeBody(Rigidbody& b) {
+    if (!b._inWorld) return;
+    // Constraints must leave before their bodies do.
+    for (Joint* j : _joints)
+        if (j->UsesBody(b)) j->TakeDown();
+    _dynamics->removeRigidBody(b._native.get());
+    b._inWorld = false;
+}
+
+void PhysicsWorld::AddJoint(Joint& j) {
+    if (std::find(_joints.begin(), _joints.end(), &j) == _joints.end()) _joints.push_back(&j);
+    j._dirty = true;
+}
+
+void PhysicsWorld::RemoveJoint(Joint& j) {
+    j.TakeDown();
+    std::erase(_joints, &j);
+}
+
+// --- stepping ------------------------------------------------------------------------------------
+
+void PhysicsWorld::Step(float dt) {
+    if (dt <= 0) return;
+    BeforeSimulation.Raise();
+    PreStep(dt);
+    _dynamics->stepSimulation(dt, 0, dt);
+    PostStep();
+    AfterSimulation.Raise();
+    _contacts.Update(*_dispatcher);
+}
+
+void PhysicsWorld::PreStep(float dt) {
+    SyncFromScene();
+    for (Rigidbody* b : std::vector<Rigidbody*>(_bodies)) b->PrepareStep(dt);
+    for (Collider* c : _colliders)
+        if (c->_object && c->_body)
+            c->_object->setWorldTransform(c->_body->Native()->getWorldTransform() * c->_localInBody);
+    for (Joint* j : _joints)
+        if (j->_dirty) j->Build();
+}
+
+void PhysicsWorld::SyncFromScene() {
+    BuildPending();
+    for (Collider* c : _colliders) c->RefreshLayer();
+    // Shape changes rebuild the collider in place (a trigger flag change ends its current contacts).
+    std::vector<Collider*> rebuild;
+    for (Collider* c : _colliders)
+        if (c->NeedsRebuild()) rebuild.push_back(c);
+    for (Collider* c : rebuild) {
+        if (c->_builtTrigger != c->isTrigger) _contacts.Forget(*c);
+        if (c->_body)
+            c->_body->Detach(*c);
+        else
+            RemoveObject(*c);
+        c->BuildShape();
+        Place(*c);
+    }
+    for (Rigidbody* b : std::vector<Rigidbody*>(_bodies)) b->SyncFromScene();
+    for (Collider* c : _colliders) {
+        if (!c->_object) continue;
+        if (c->_body) {
+            c->_object->setWorldTransform(c->_body->Native()->getWorldTransform() * c->_localInBody);
+        } else if (c->GetTransform().Version() != c->_syncedVersion) {
+            c->_object->setWorldTransform(c->WorldFrame());
+            c->_syncedVersion = c->GetTransform().Version();
+            _dynamics->updateSingleAabb(c->_object.get());
+        }
+    }
+}
+
+void PhysicsWorld::PostStep() {
+    for (Rigidbody* b : _bodies) b->PostStep();
+    // Triggers follow their bodies to where the step left them, so queries between steps see them there.
+    for (Collider* c : _colliders)
+        if (c->_object && c->_body) c->_object->setWorldTransform(c->_body->Native()->getWorldTransform() * c->_localInBody);
+}
+
+}  // namespace engine::physics

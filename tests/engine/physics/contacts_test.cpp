@@ -1,0 +1,222 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "engine/core/world.h"
+#include "tests/engine/physics/physics_test_scene.h"
+
+using namespace engine;
+using namespace engine::physics;
+using vxtest::ContactLog;
+using vxtest::Listen;
+using Lines = std::vector<std::string>;
+
+namespace {
+
+int CountOf(const Lines& lines, const std::string& line) {
+    return static_cast<int>(std::count(lines.begin(), lines.end(), line));
+}
+
+class ContactsTest : public ::testing::Test {
+protected:
+    Lines log;  // outlives the scene, whose teardown still reports exits
+    vxtest::PhysicsScene s;
+
+    /// A kinematic root "mover" with a solid sphere on its child "probe", far from the origin.
+    Rigidbody* MakeMover(Vec3 at = {-5, 0, 0}) {
+        SceneObject& mover = s.tw.Create("mover");
+        mover.GetTransform().SetPosition(at);
+        auto* body = mover.AddComponent<Rigidbody>();
+        body->isKinematic = true;
+        s.Sphere("probe", at, 0.5f, false, &mover);
+        return body;
+    }
+    /// A floor whose top is at y = 0 and a unit crate resting just above it.
+    Rigidbody* MakeCrateOnFloor(SceneObject** crateOut = nullptr) {
+        s.Box("floor", {0, -0.5f, 0}, {20, 1, 20});
+        SceneObject& crate = s.Box("crate", {0, 0.6f, 0}, {1, 1, 1});
+        if (crateOut) *crateOut = &crate;
+        return crate.AddComponent<Rigidbody>();
+    }
+};
+
+TEST_F(ContactsTest, KinematicBodyMovedThroughTriggerReportsOncePerStepToColliderAndBodyObjects) {
+    SceneObject& zone = s.Box("zone", {0, 0, 0}, {2, 2, 2}, true);
+    Rigidbody* mover = MakeMover();
+    Listen(zone, log);
+    Listen(mover->Owner(), log);
+    Listen(*s.tw.world.FindObject("probe"), log);
+    s.Steps(1);
+    EXPECT_TRUE(log.empty());
+
+    mover->MovePosition({0, 0, 0});
+    s.Steps(1);
+    // The zone was made first, so its side hears first; the probe's object, then its body's object.
+    EXPECT_EQ(log, (Lines{"zone:TE:probe", "probe:TE:zone", "mover:TE:zone"}));
+    log.clear();
+    s.Steps(2);
+    EXPECT_EQ(log, (Lines{"zone:TS:probe", "probe:TS:zone", "mover:TS:zone", "zone:TS:probe", "probe:TS:zone",
+                          "mover:TS:zone"}));
+    log.clear();
+    mover->MovePosition({5, 0, 0});
+    s.Steps(1);
+    EXPECT_EQ(log, (Lines{"zone:TX:probe", "probe:TX:zone", "mover:TX:zone"}));
+    log.clear();
+    s.Steps(2);
+    EXPECT_TRUE(log.empty());
+}
+
+TEST_F(ContactsTest, TriggerOnStaticGroundIsReported) {
+    s.Box("ground", {0, -0.5f, 0}, {10, 1, 10});
+    SceneObject& pad = s.Box("pad", {0, 0, 0}, {1, 0.5f, 1}, true);
+    Listen(pad, log);
+    s.Steps(1);
+    EXPECT_EQ(log, (Lines{"pad:TE:ground"}));
+}
+
+TEST_F(ContactsTest, CrateLandingOnFloorEntersOnceStaysEveryStepAndExitsWhenLifted) {
+    SceneObject* crate = nullptr;
+    Rigidbody* body = MakeCrateOnFloor(&crate);
+    SceneObject& floor = *s.tw.world.FindObject("floor");
+    ContactLog* crateLog = Listen(*crate, log);
+    ContactLog* floorLog = Listen(floor, log);
+    for (int i = 0; i < 50 && CountOf(log, "crate:CE:floor") == 0; ++i) s.Steps(1);
+    ASSERT_EQ(CountOf(log, "crate:CE:floor"), 1);
+    EXPECT_EQ(CountOf(log, "floor:CE:crate"), 1);
+
+    const Collision& hit = crateLog->lastEnter;
+    EXPECT_EQ(hit.rigidbody, nullptr);
+    EXPECT_EQ(hit.collider, floor.GetComponent<Collider>());
+    EXPECT_LT(hit.relativeVelocity.y, -0.5f);  // it was falling onto the floor
+    ASSERT_FALSE(hit.contacts.empty());
+    EXPECT_GT(hit.contacts[0].normal.y, 0.9f);  // from the floor toward the crate
+    EXPECT_EQ(floorLog->lastEnter.rigidbody, body);
+    EXPECT_GT(floorLog->lastEnter.relativeVelocity.y, 0.5f);
+
+    log.clear();
+    s.Steps(10);
+    EXPECT_EQ(CountOf(log, "crate:CS:floor"), 10);
+    EXPECT_EQ(CountOf(log, "floor:CS:crate"), 10);
+    EXPECT_EQ(CountOf(log, "crate:CE:floor"), 0);
+
+    log.clear();
+    crate->GetTransform().SetPosition({0, 5, 0});
+    s.Steps(1);
+    EXPECT_EQ(log, (Lines{"floor:CX:crate", "crate:CX:floor"}));
+}
+
+TEST_F(ContactsTest, ColliderThatGoesAwayProducesItsExit) {
+    for (bool destroy : {true, false}) {
+        SCOPED_TRACE(destroy ? "destroyed" : "disabled");
+        Lines lines;
+        vxtest::PhysicsScene scene;
+        SceneObject& zone = scene.Box("zone", {0, 0, 0}, {2, 2, 2}, true);
+        SceneObject& mover = scene.tw.Create("mover");
+        mover.AddComponent<Rigidbody>()->isKinematic = true;
+        SceneObject& probe = scene.Sphere("probe", {0, 0, 0}, 0.5f, false, &mover);
+        Listen(zone, lines);
+        scene.Steps(1);
+        ASSERT_EQ(lines, (Lines{"zone:TE:probe"}));
+        lines.clear();
+        if (destroy)
+            scene.tw.world.DestroyNow(probe);
+        else
+            probe.GetComponent<Collider>()->SetEnabled(false);
+        EXPECT_EQ(lines, (Lines{"zone:TX:probe"}));
+        scene.Steps(2);
+        EXPECT_EQ(lines, (Lines{"zone:TX:probe"}));
+    }
+}
+
+/// Destroys the other object from inside its enter handler.
+struct Killer : Component {
+    void OnTriggerEnter(Collider& other) override { GetWorld().DestroyNow(other.GetTransform().Root()->Owner()); }
+};
+
+TEST_F(ContactsTest, HandlerDestroyingTheOtherSideIsSafeAndTheOtherSideHearsNoMore) {
+    SceneObject& zone = s.Box("zone", {0, 0, 0}, {2, 2, 2}, true);
+    zone.AddComponent<Killer>();
+    Rigidbody* mover = MakeMover({0, 0, 0});
+    Listen(mover->Owner(), log);
+    s.Steps(3);
+    // The mover's own enter comes after the zone's handler destroyed it, so it never arrives; its
+    // exit went out while it was being destroyed.
+    EXPECT_EQ(CountOf(log, "mover:TE:zone"), 0);
+    EXPECT_EQ(CountOf(log, "mover:TX:zone"), 1);
+    EXPECT_EQ(s.tw.world.FindObject("mover"), nullptr);
+}
+
+TEST_F(ContactsTest, IgnoredLayerPairNeitherCollidesNorTriggers) {
+    Layers::SetName(8, "Ghost");
+    Layers::SetCollide(0, 8, false);
+    SceneObject& zone = s.Box("zone", {3, 3, 0}, {2, 2, 2}, true);
+    Listen(zone, log);
+    SceneObject* crate = nullptr;
+    s.Box("floor", {0, -0.5f, 0}, {20, 1, 20});
+    crate = &s.tw.Create("crate");
+    crate->SetLayer(8);
+    crate->GetTransform().SetPosition({0, 0.6f, 0});
+    crate->AddComponent<BoxCollider>();
+    crate->AddComponent<Rigidbody>();
+    Listen(*crate, log);
+    SceneObject& ghost = s.tw.Create("ghost");
+    ghost.SetLayer(8);
+    ghost.GetTransform().SetPosition({3, 3, 0});
+    ghost.AddComponent<Rigidbody>()->isKinematic = true;
+    ghost.AddComponent<SphereCollider>();
+    s.Steps(50);
+    EXPECT_TRUE(log.empty()) << log.front();
+    EXPECT_LT(crate->GetTransform().Position().y, -1.f);  // fell through the floor
+}
+
+TEST_F(ContactsTest, LayerChangeTakesEffectAtTheNextStep) {
+    Layers::SetName(8, "Ghost");
+    Layers::SetCollide(0, 8, false);
+    SceneObject* crate = nullptr;
+    MakeCrateOnFloor(&crate);
+    Listen(*crate, log);
+    s.Steps(50);
+    ASSERT_EQ(CountOf(log, "crate:CE:floor"), 1);
+    const float restingY = crate->GetTransform().Position().y;
+    EXPECT_NEAR(restingY, 0.5f, 0.05f);
+
+    log.clear();
+    crate->SetLayer(8);
+    s.Steps(1);
+    EXPECT_EQ(log, (Lines{"crate:CX:floor"}));
+    s.Steps(25);
+    EXPECT_LT(crate->GetTransform().Position().y, restingY - 0.5f);
+
+    log.clear();
+    crate->SetLayer(0);
+    crate->GetTransform().SetPosition({0, 0.6f, 0});
+    crate->GetComponent<Rigidbody>()->SetVelocity({0, 0, 0});
+    s.Steps(20);
+    EXPECT_EQ(CountOf(log, "crate:CE:floor"), 1);
+}
+
+TEST_F(ContactsTest, SameSceneGivesTheSameContactsAndPositions) {
+    auto run = [] {
+        Lines lines;
+        vxtest::PhysicsScene scene;
+        scene.Box("floor", {0, -0.5f, 0}, {20, 1, 20});
+        std::vector<SceneObject*> crates;
+        for (int i = 0; i < 4; ++i) {
+            SceneObject& c = scene.Box("crate" + std::to_string(i), {0.3f * i, 1.f + 1.1f * i, 0.2f * i}, {1, 1, 1});
+            c.AddComponent<Rigidbody>();
+            Listen(c, lines);
+            crates.push_back(&c);
+        }
+        scene.Steps(100);
+        for (SceneObject* c : crates) {
+            Vec3 p = c->GetTransform().Position();
+            lines.push_back(std::to_string(p.x) + "," + std::to_string(p.y) + "," + std::to_string(p.z));
+        }
+        return lines;
+    };
+    Lines first = run();
+    EXPECT_GT(first.size(), 100u);
+    EXPECT_EQ(first, run());
+}
+
+}  // namespace
