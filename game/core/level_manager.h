@@ -1,0 +1,60 @@
+#pragma once
+#include <memory>
+#include <vector>
+
+#include "engine/core/event.h"
+#include "engine/core/ref.h"
+#include "engine/core/routine.h"
+#include "game/core/level_data.h"
+#include "game/core/singleton.h"
+
+namespace Managers {
+
+class CoreManager;
+
+/// Turns the stored level counter into a level under this object: the scene's ordered list (which the
+/// remote funnel may replace), then repeats past its end, either a looped tail or random levels that
+/// are replayed until won. Raises OnNewLevelLoaded each time a level is in place.
+class LevelManager : public Helpers::Singleton<LevelManager> {
+public:
+    using LevelPtr = std::shared_ptr<const LevelData>;
+
+    bool AutoLoad = true;
+    std::vector<LevelPtr> Levels;
+    std::vector<LevelPtr> AllLevels;
+
+    bool InDesignMode() const { return _inDesignMode; }
+    int NumberOfTotalLevels() const { return _numberOfTotalLevels; }
+    const LevelPtr& ActiveLevelData() const { return _activeLevelData; }
+    bool LevelIsLoaded() const { return _activeLevelData != nullptr; }
+    /// The level content: the first child, or null.
+    engine::SceneObject* ActiveLevelObject() const;
+
+    /// Stored bookkeeping of the random repeat ("LastLoadedLevelIndex", "LastLoadedLevelWon").
+    int LastRandomLevelIndex() const;
+    void SetLastRandomLevelIndex(int index);
+    bool LastRandomLevelWon() const;
+    void SetLastRandomLevelWon(bool won);
+
+    void LoadLevel(int levelIndex);
+    void LoadLevel(const LevelPtr& levelData);
+    void LoadRepeatLevel();
+    void ClearLoadedLevel();
+    void LoadLevelWithData(const LevelPtr& levelData);
+    void RetrieveRemoteFunnel();
+    void GameWin();
+
+    void OnFirstFrame() override;
+
+private:
+    engine::Routine StartUp();
+    int CurrentLevelCounter() const;
+
+    engine::Ref<CoreManager> _coreManager;
+    bool _inDesignMode = false;
+    int _numberOfTotalLevels = 0;
+    LevelPtr _activeLevelData;
+    engine::ScopedConnection _onLevelChanged, _onGameWin;
+};
+
+}  // namespace Managers

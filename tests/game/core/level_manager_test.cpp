@@ -1,0 +1,168 @@
+#include <gtest/gtest.h>
+
+#include "core_fixture.h"
+
+using namespace vxtest;
+using Managers::LevelManager;
+
+namespace {
+
+struct LevelFixture : CoreFixture {
+    LevelManager* levels = nullptr;
+    std::vector<std::shared_ptr<const LevelData>> abc = {MakeLevel("A"), MakeLevel("B"), MakeLevel("C")};
+    int loadedEvents = 0;
+    engine::ScopedConnection counter;
+
+    void Start(std::vector<std::shared_ptr<const LevelData>> list, std::vector<std::shared_ptr<const LevelData>> all = {}) {
+        AddManagers();
+        counter = actions->OnNewLevelLoaded.Connect([this] { ++loadedEvents; });
+        auto& o = tw.Create("LevelManager");
+        engine::World::CreationBatch batch(tw.world);
+        levels = o.AddComponent<LevelManager>();
+        levels->Levels = std::move(list);
+        levels->AllLevels = std::move(all);
+    }
+    std::string Active() const { return levels->ActiveLevelData() ? levels->ActiveLevelData()->name : "<none>"; }
+    /// Ends the running game and moves the counter, as the end screen does.
+    void Advance(bool win) {
+        if (core->IsGameStarted()) win ? core->WinGame() : core->LostGame();
+        win ? core->IncreaseLevel() : core->ReloadLevel();
+        tw.Step(2);
+    }
+};
+
+}  // namespace
+
+TEST(LevelManager, CounterZeroLoadsTheFirstLevelOnceAndTheGameStartsOneFrameLater) {
+    LevelFixture f;
+    f.Start(f.abc);
+    f.tw.Step();  // first frame: funnel, then one frame of waiting
+    EXPECT_EQ(f.loadedEvents, 0);
+    f.tw.Step();
+    EXPECT_EQ(f.loadedEvents, 1);
+    EXPECT_EQ(f.Active(), "A");
+    EXPECT_FALSE(f.core->IsGameStarted());
+    f.tw.Step();
+    EXPECT_TRUE(f.core->IsGameStarted());
+    EXPECT_EQ(f.levels->NumberOfTotalLevels(), 3);
+}
+
+TEST(LevelManager, LoopedTailFromRepeatStartIndex) {
+    LevelFixture f;
+    f.UseRemoteConfig({{"repeatStartLevelIndex", 1}});
+    f.Start(f.abc);
+    f.tw.Step(3);
+    std::vector<std::string> played;
+    for (int counter : {3, 4, 5, 6}) {
+        f.core->WinGame();
+        f.core->SetLevel(counter);
+        played.push_back(f.Active());
+        f.tw.Step(2);
+    }
+    EXPECT_EQ(played, (std::vector<std::string>{"B", "C", "B", "C"}));
+    EXPECT_EQ(f.Store().GetInt("LastLoadedLevelIndex", -1), -1);  // no random bookkeeping on this path
+}
+
+TEST(LevelManager, RepeatStartAtOrPastTheEndCountsAsAbsent) {
+    LevelFixture f;
+    f.UseRemoteConfig({{"repeatStartLevelIndex", 3}});
+    f.Start(f.abc);
+    f.tw.Step(3);
+    f.core->WinGame();
+    f.core->SetLevel(3);
+    EXPECT_GE(f.Store().GetInt("LastLoadedLevelIndex", -1), 0);
+}
+
+TEST(LevelManager, RandomRepeatIsReplayedUntilWonThenChangesLevel) {
+    LevelFixture f;
+    f.Store().SetInt("game_level", 2);
+    f.Start(f.abc);
+    f.tw.Step(3);
+    ASSERT_EQ(f.Active(), "C");
+    f.Advance(true);  // counter 3: past the end
+    const int first = f.Store().GetInt("LastLoadedLevelIndex", -1);
+    ASSERT_GE(first, 0);
+    EXPECT_EQ(f.Store().GetInt("LastLoadedLevelWon", -1), 0);
+    EXPECT_EQ(f.Active(), f.abc[first]->name);
+
+    f.Advance(false);  // lost and replayed: the same level
+    EXPECT_EQ(f.Active(), f.abc[first]->name);
+    EXPECT_EQ(f.Store().GetInt("LastLoadedLevelIndex", -1), first);
+
+    f.core->WinGame();
+    EXPECT_EQ(f.Store().GetInt("LastLoadedLevelWon", -1), 1);
+    for (int i = 0; i < 8; ++i) {  // every further pick avoids the previous one
+        const int previous = f.Store().GetInt("LastLoadedLevelIndex", -1);
+        f.Advance(true);
+        const int now = f.Store().GetInt("LastLoadedLevelIndex", -1);
+        EXPECT_NE(now, previous);
+        EXPECT_EQ(f.Active(), f.abc[now]->name);
+        f.core->WinGame();
+    }
+}
+
+TEST(LevelManager, SingleLevelRepeatsItselfAndAStaleStoredIndexIsIgnored) {
+    LevelFixture f;
+    f.Store().SetInt("game_level", 1);
+    f.Store().SetInt("LastLoadedLevelIndex", 5);  // from a longer list
+    f.Start({f.abc[1]});
+    f.tw.Step(3);
+    EXPECT_EQ(f.Active(), "B");
+    EXPECT_EQ(f.Store().GetInt("LastLoadedLevelIndex", -1), 0);
+}
+
+TEST(LevelManager, ReloadRemovesAndRecreatesTheSameLevel) {
+    LevelFixture f;
+    f.Start(f.abc);
+    f.tw.Step(3);
+    f.Advance(false);
+    EXPECT_EQ(f.Active(), "A");
+    EXPECT_EQ(f.loadedEvents, 2);
+}
+
+TEST(LevelManager, FunnelOrdersLevelsAndFaultsKeepTheSceneOrder) {
+    struct Case {
+        nlohmann::json funnel;
+        std::vector<std::string> expected;
+        std::string warning;
+    };
+    const std::vector<Case> cases = {
+        {R"({"levelKeys": ["B", "A", "B"]})"_json, {"B", "A", "B"}, ""},
+        {nlohmann::json(std::string(R"({"levelKeys": ["C"]})")), {"C"}, ""},  // sent as JSON text
+        {R"({"levelKeys": ["B", "Z"]})"_json, {"A", "B", "C"}, "There is no level defined with key Z"},
+    };
+    for (const Case& k : cases) {
+        LevelFixture f;
+        f.UseRemoteConfig({{"levelFunnel", k.funnel}});
+        f.Start(f.abc, f.abc);
+        f.tw.Step(3);
+        std::vector<std::string> names;
+        for (auto& l : f.levels->Levels) names.push_back(l->name);
+        EXPECT_EQ(names, k.expected) << k.funnel.dump();
+        if (!k.warning.empty()) {
+            EXPECT_TRUE(f.tw.HasWarning(k.warning));
+        }
+        EXPECT_EQ(f.Active(), k.expected.front());
+    }
+}
+
+TEST(LevelManager, UnnamedLevelInAllLevelsIgnoresTheFunnel) {
+    LevelFixture f;
+    f.UseRemoteConfig({{"levelFunnel", R"({"levelKeys": ["C"]})"_json}});
+    f.Start(f.abc, {f.abc[0], MakeLevel("")});
+    f.tw.Step(3);
+    EXPECT_TRUE(f.tw.HasError("There is not defined key for level "));
+    EXPECT_EQ(f.levels->Levels.size(), 3u);
+}
+
+TEST(LevelManager, NoLevelsIsAnErrorAndTheManagerRemovesItself) {
+    LevelFixture f;
+    f.UseRemoteConfig({{"levelFunnel", R"({"levelKeys": []})"_json}});
+    f.Start(f.abc, f.abc);
+    engine::Ref<engine::SceneObject> object(&f.levels->Owner());
+    f.tw.Step(4);
+    EXPECT_TRUE(f.tw.HasError(
+        "There is no level assigned to level manager. You have to assign level data to run the game."));
+    EXPECT_FALSE(object);
+    EXPECT_FALSE(f.core->IsGameStarted());
+}
