@@ -1,0 +1,42 @@
+#pragma once
+#include <vector>
+
+#include "engine/navigation/detour_handles.h"
+#include "engine/navigation/nav_mesh_settings.h"
+
+namespace engine::navigation {
+
+class NavAgent;
+
+/// The enabled agents and the DetourCrowd they move in. Internal to the module (NavMesh owns it).
+class NavCrowd {
+public:
+    NavCrowd() = default;
+    ~NavCrowd();
+
+    /// A fresh crowd on `mesh` (none when null); every agent leaves its slot and is placed again.
+    void Reset(dtNavMesh* mesh, const NavMeshSettings& settings);
+    /// Adds an enabled agent; it is placed on the next PlaceWaiting.
+    void Add(NavAgent& agent);
+    /// Takes the agent out of the crowd (and out of the list).
+    void Remove(NavAgent& agent);
+    /// Places every agent not yet in the crowd (when there is a crowd).
+    void PlaceWaiting();
+    /// One crowd step of `deltaTime` seconds for every placed agent.
+    void Update(float deltaTime);
+
+    dtCrowd* Detour() const { return _crowd.get(); }
+    int AgentCount() const { return static_cast<int>(_agents.size()); }
+    /// Query used by agents for their own path plans (the crowd's own is read-only).
+    dtNavMeshQuery* Query() const { return _query.get(); }
+
+    /// Longest path an agent keeps, in polygons.
+    static constexpr int kMaxPath = 256;
+
+private:
+    detail::CrowdPtr _crowd;
+    detail::NavQueryPtr _query;
+    std::vector<NavAgent*> _agents;  // enabled agents in the order they were enabled
+};
+
+}  // namespace engine::navigation

@@ -1,0 +1,46 @@
+#pragma once
+#include <string>
+
+#include <nlohmann/json_fwd.hpp>
+
+namespace engine::navigation {
+
+/// How the navigation mesh is built and how many agents its crowd holds. Read from the "navigation"
+/// member of assets/project.json; members left out keep the defaults below.
+struct NavMeshSettings {
+    // The agent the mesh is carved for (per-agent radius and height only steer avoidance).
+    float agentRadius = 0.5f;     ///< [Unit: wu] [Limits: >= 0] walls and obstacles are kept this far away
+    float agentHeight = 2.0f;     ///< [Unit: wu] [Limits: > 0] lowest ceiling that can be walked under
+    float agentMaxClimb = 0.4f;   ///< [Unit: wu] [Limits: >= 0] highest step that can be walked up or down
+    float agentMaxSlope = 45.0f;  ///< [Unit: degrees] [Limits: 0..90] steepest walkable ground
+
+    // Voxel grid the geometry is rasterised into.
+    float cellSize = 0.3f;    ///< [Unit: wu] [Limits: > 0] horizontal resolution
+    float cellHeight = 0.2f;  ///< [Unit: wu] [Limits: > 0] vertical resolution
+    /// Tile edge in cells; 0 builds one tile over the whole level. [Limits: 0 or 16..1024]
+    int tileSize = 0;
+
+    // Polygonisation.
+    int regionMinSize = 8;           ///< [Unit: cells] isolated regions narrower than this are dropped
+    int regionMergeSize = 20;        ///< [Unit: cells] regions smaller than this merge with neighbours
+    float edgeMaxLength = 12.0f;     ///< [Unit: wu] longest polygon edge along walls (0: no limit)
+    float edgeMaxError = 1.3f;       ///< [Unit: cells] how far simplified walls may stray from the voxels
+    float detailSampleDistance = 6.0f;  ///< [Unit: cells] height detail sampling step (0: none)
+    float detailSampleMaxError = 1.0f;  ///< [Unit: cell heights] height detail tolerance
+
+    /// How far from the mesh a destination or a sampled agent position may lie and still be snapped
+    /// onto it. [Unit: wu] [Limits: > 0]
+    float destinationSearch = 5.0f;
+
+    // The crowd.
+    int maxAgents = 512;          ///< [Limits: 1..4096] agents that can be on the mesh at once
+    float maxAgentRadius = 1.0f;  ///< [Unit: wu] largest agent radius the crowd expects
+
+    /// Reads the members present in `navigation` (an object); a member of the wrong kind or out of
+    /// its limits logs an error naming `file` and the member and keeps its default.
+    static NavMeshSettings FromJson(const nlohmann::json& navigation, const std::string& file);
+    /// The "navigation" member of assets/project.json; defaults when the file or the member is absent.
+    static NavMeshSettings LoadProject();
+};
+
+}  // namespace engine::navigation
