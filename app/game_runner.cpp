@@ -1,0 +1,161 @@
+#include "app/game_runner.h"
+
+#include <cstdlib>
+#include <thread>
+
+#include <fmt/format.h>
+
+#include "app/run_report.h"
+#include "engine/assets/asset_database.h"
+#include "engine/core/launch_options.h"
+#include "engine/core/log.h"
+#include "engine/core/platform.h"
+#include "engine/core/random.h"
+#include "engine/core/scene.h"
+#include "engine/core/world.h"
+#include "engine/input/input_script.h"
+#include "engine/input/input_system.h"
+#include "engine/scene/scene_manager.h"
+
+namespace vxapp {
+
+using Clock = std::chrono::steady_clock;
+
+bool HasDisplay() {
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}) {
+        const char* v = std::getenv(name);
+        if (v && *v) return true;
+    }
+    return false;
+}
+
+GameRunner::GameRunner(const AppOptions& options) : _options(options) {}
+
+GameRunner::~GameRunner() {
+    // The back end may hold world services (renderer, input feeders): it goes first.
+    _platform.reset();
+    _world.reset();
+}
+
+int GameRunner::Run() {
+    const auto started = Clock::now();
+    if (_options.seed) engine::Random::SetSeed(*_options.seed);
+    _world = std::make_unique<engine::World>();
+    _world->Service<engine::LaunchOptions>().values = _options.given;
+    _world->Service<engine::AssetDatabase>();  // reads project.json: layers, tags and the build list
+
+    const int sceneIndex = StartSceneIndex();
+    if (sceneIndex < 0) return 2;
+
+    auto& input = _world->Service<engine::input::InputSystem>();
+    input.SetScreenSize({static_cast<float>(_options.screenWidth), static_cast<float>(_options.screenHeight)});
+    StartPlatform();  // before the scene, so its components find the render services
+
+    auto& scenes = _world->Service<engine::SceneManager>();
+    if (scenes.SceneCountInBuild() == 0)
+        engine::Log::Error("project.json: /buildScenes: no scene to start with");
+    else
+        scenes.LoadSceneNow(sceneIndex);
+    if (!_options.inputScript.empty()) engine::input::PlayInputScript(*_world, _options.inputScript);
+
+    Loop();
+    if (_platform) _platform->Finish(*_world);
+
+    _realSeconds = std::chrono::duration<double>(Clock::now() - started).count();
+    return 0;
+}
+
+int GameRunner::WriteReportIfAsked() {
+    if (_options.report.empty() || !_world) return 0;
+    return WriteReport(BuildReport(*_world, _frames, _realSeconds), _options.report) ? 0 : 1;
+}
+
+int GameRunner::StartSceneIndex() {
+    if (_options.scene.empty()) return 0;
+    const auto& project = _world->Service<engine::AssetDatabase>().Project();
+    const int index = project.SceneIndex(_options.scene);
+    if (index >= 0) return index;
+    std::string names;
+    for (int i = 0; i < static_cast<int>(project.buildScenes.size()); ++i)
+        names += (i ? ", " : "") + project.SceneName(i);
+    engine::Log::Error(fmt::format("Unknown scene '{}'; the build scenes are: {}", _options.scene,
+                                   names.empty() ? "(none)" : names));
+    return -1;
+}
+
+void GameRunner::StartPlatform() {
+    const bool windowed = !_options.headless && HasDisplay();
+    if (windowed) {
+        engine::PlatformOptions po;
+        if (_options.screenGiven) {
+            po.width = _options.screenWidth;
+            po.height = _options.screenHeight;
+        }
+        po.screenshotPath = _options.screenshot;
+        po.screenshotFrame = _options.screenshotFrame.value_or(-1);
+        _platform = engine::Platform::Create("sdl", po);
+        if (!_platform) {
+            engine::Log::Warning("No window back end is linked; running headless");
+        } else if (!_platform->Start(*_world)) {
+            engine::Log::Warning("The window could not start; running headless");
+            _platform.reset();
+        }
+    } else if (!_options.headless) {
+        engine::Log::Info("No display; running headless");
+    }
+    if (!_platform && !_options.screenshot.empty())
+        engine::Log::Warning("--screenshot needs a window (or SDL_VIDEODRIVER=offscreen); no screenshot is written");
+
+    const char* driver = std::getenv("SDL_VIDEODRIVER");
+    _simulatedClock = !_platform || (driver && std::string(driver) == "offscreen");
+    if (_options.frames)
+        _frameLimit = *_options.frames;
+    else if (_simulatedClock && !_options.seconds)
+        _frameLimit = kDefaultHeadlessFrames;
+}
+
+bool GameRunner::LimitReached() const {
+    if (_frameLimit >= 0 && _frames >= _frameLimit) return true;
+    // A hair below, so that 1/60 s frames summing to 9.9999999 still end a 10 s run at frame 600.
+    if (_options.seconds && _world->GetTime().GameTimeExact() >= *_options.seconds - 1e-9) return true;
+    return _world->QuitRequested();
+}
+
+void GameRunner::Loop() {
+    auto last = Clock::now();
+    while (!LimitReached()) {
+        bool goOn = true;
+        try {
+            goOn = Tick(last);
+        } catch (const std::exception& e) {
+            // Modules keep their faults inside the frame; should one escape, the frame is lost, not the game.
+            engine::Log::Error(std::string("Frame ") + std::to_string(_frames + 1) + " failed: " + e.what());
+            ++_frames;
+        }
+        if (!goOn) break;
+    }
+}
+
+bool GameRunner::Tick(Clock::time_point& last) {
+    if (!_platform) {
+        ++_frames;
+        _world->Frame(kHeadlessFrame);
+        return true;
+    }
+    if (!_platform->PumpEvents(*_world)) return false;  // the window was closed
+    auto now = Clock::now();
+    if (_platform->Paused()) {
+        // The clock holds: the time spent paused never reaches the game.
+        last = now;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return true;
+    }
+    const double delta = _simulatedClock ? kHeadlessFrame : std::chrono::duration<double>(now - last).count();
+    last = now;
+    ++_frames;
+    _world->Frame(delta);
+    _platform->EndFrame(*_world);
+    return true;
+}
+
+}  // namespace vxapp

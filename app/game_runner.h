@@ -1,0 +1,61 @@
+#pragma once
+#include <chrono>
+#include <cstdint>
+#include <memory>
+
+#include "app/app_options.h"
+
+namespace engine {
+class Platform;
+class World;
+}  // namespace engine
+
+namespace vxapp {
+
+/// Runs the game as the options say: sets up the world, loads the first scene and drives frames.
+///
+/// Headless (--headless, or no display: no DISPLAY, WAYLAND_DISPLAY or SDL_VIDEODRIVER) frames run on the
+/// simulated clock, 1/60 s each, as fast as they can; without --frames or --seconds such a run stops
+/// after kDefaultHeadlessFrames. With a display the "sdl" window back end runs frames on the real
+/// clock, holding it while the window is paused, until --frames, --seconds, the window closes or a
+/// quit request. A window that cannot start falls back to headless with a warning. With SDL's offscreen
+/// driver (SDL_VIDEODRIVER=offscreen: frames rendered with no screen, unpaced) the window back end runs
+/// on the simulated clock like a headless run, so its frames and screenshots are repeatable.
+class GameRunner {
+public:
+    static constexpr double kHeadlessFrame = 1.0 / 60.0;
+    static constexpr std::int64_t kDefaultHeadlessFrames = 600;
+
+    explicit GameRunner(const AppOptions& options);
+    ~GameRunner();
+    GameRunner(const GameRunner&) = delete;
+    GameRunner& operator=(const GameRunner&) = delete;
+
+    /// Sets up and runs the frames. Answers 0 after a normal run, 2 for an unknown --scene (nothing ran).
+    int Run();
+    /// After Run: writes the --report summary when one was asked for (the world is still alive, so
+    /// report writers can read it). Answers 0, or 1 after an error line when it could not be written.
+    int WriteReportIfAsked();
+
+private:
+    /// Build index of the start scene; -1 after an error line listing the build scenes.
+    int StartSceneIndex();
+    void StartPlatform();
+    void Loop();
+    /// One pass of the loop; false when the run should end.
+    bool Tick(std::chrono::steady_clock::time_point& last);
+    bool LimitReached() const;
+
+    const AppOptions& _options;
+    std::unique_ptr<engine::World> _world;
+    std::unique_ptr<engine::Platform> _platform;
+    std::int64_t _frames = 0;
+    std::int64_t _frameLimit = -1;  ///< -1: none
+    double _realSeconds = 0;
+    bool _simulatedClock = true;
+};
+
+/// Whether a display (or an explicit SDL video driver) is there to open a window on.
+bool HasDisplay();
+
+}  // namespace vxapp

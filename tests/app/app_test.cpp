@@ -1,0 +1,137 @@
+// Runs the built game executable as a user would and reads what it prints.
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "engine/store/settings_store.h"
+#include "tests/support/test_world.h"
+
+namespace {
+
+struct RunResult {
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string Quote(const std::string& s) {
+    std::string q = "'";
+    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+}
+
+/// Runs the game with `args` (already quoted where needed) on the assets folder `assets`.
+RunResult RunGame(const std::string& assets, const std::string& args, const std::filesystem::path& errFile) {
+    const std::string command = "VX_ASSETS=" + Quote(assets) + " " + Quote(VX_GAME_BINARY) + " " + args + " 2>" +
+                                Quote(errFile.string());
+    RunResult r;
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe) return r;
+    char buf[4096];
+    for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, pipe)) > 0;) r.out.append(buf, n);
+    int status = ::pclose(pipe);
+    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::ifstream in(errFile);
+    r.err.assign(std::istreambuf_iterator<char>(in), {});
+    return r;
+}
+
+class AppTest : public ::testing::Test {
+protected:
+    vxtest::TempFolder temp;
+    std::filesystem::path Data() const { return temp.Path() / "data"; }
+    RunResult Run(const std::string& args, const std::string& assets = VX_APP_FIXTURE) {
+        return RunGame(assets, "--data-dir " + Quote(Data().string()) + " " + args, temp.Path() / "stderr.txt");
+    }
+};
+
+TEST_F(AppTest, HeadlessRunsWriteTheReportAloneOnStandardOutput) {
+    struct Case {
+        const char* args;
+        int frames;
+        double gameTime;
+        const char* scene;
+    };
+    const Case cases[] = {
+        {"--headless --frames 600 --report - --seed 7", 600, 10.0, "first"},
+        {"--headless --seconds 1 --scene second --report -", 60, 1.0, "second"},
+        {"--headless --report -", 600, 10.0, "first"},  // the documented default length of a headless run
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        RunResult r = Run(c.args);
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        nlohmann::json report = nlohmann::json::parse(r.out, nullptr, false);
+        ASSERT_FALSE(report.is_discarded()) << "stdout is not JSON: " << r.out;
+        EXPECT_EQ(report["frames"], c.frames);
+        EXPECT_NEAR(report["gameTime"].get<double>(), c.gameTime, 1e-6);
+        EXPECT_EQ(report["scene"], c.scene);
+        EXPECT_EQ(report["errors"], 0) << r.err;
+        EXPECT_EQ(report["warnings"], 0) << r.err;
+        EXPECT_GE(report["realTime"].get<double>(), 0.0);
+    }
+}
+
+TEST_F(AppTest, AnUnknownSceneListsTheBuildScenesAndExitsWithTwo) {
+    const auto logPath = temp.Path() / "game.log";
+    RunResult r = Run("--headless --frames 3 --scene nope --report - --log " + Quote(logPath.string()));
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_NE(r.err.find("Unknown scene 'nope'; the build scenes are: first, second"), std::string::npos) << r.err;
+    EXPECT_TRUE(r.out.empty()) << r.out;
+    std::ifstream log(logPath);
+    std::string logText{std::istreambuf_iterator<char>(log), {}};
+    EXPECT_NE(logText.find("Unknown scene 'nope'"), std::string::npos) << "the --log file gets the line too";
+}
+
+TEST_F(AppTest, TheReportCanGoToAFile) {
+    const auto reportPath = temp.Path() / "report.json";
+    RunResult r = Run("--headless --frames 3 --report " + Quote(reportPath.string()));
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_TRUE(r.out.empty()) << r.out;
+    std::ifstream file(reportPath);
+    nlohmann::json report = nlohmann::json::parse(file, nullptr, false);
+    ASSERT_TRUE(report.is_object());
+    EXPECT_EQ(report["frames"], 3);
+}
+
+TEST_F(AppTest, DumpSettingsPrintsEveryKeyOfTheDataFolderStore) {
+    std::filesystem::create_directories(Data());
+    {
+        engine::SettingsStore store((Data() / "settings.db").string());
+        store.SetInt("money", 1500);
+        store.SetFloat("volume", 0.25f);
+        store.SetString("name", "two\tparts");
+    }
+    RunResult r = Run("--dump-settings");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, "money\tint\t1500\nname\ttext\ttwo\\tparts\nvolume\tfloat\t0.25\n");
+}
+
+TEST_F(AppTest, BadOptionsAreRefusedWithAMessage) {
+    for (const char* args : {"--frames -3", "--screen 1080by1920", "--no-such-option"}) {
+        SCOPED_TRACE(args);
+        RunResult r = Run(std::string("--headless ") + args);
+        EXPECT_NE(r.exitCode, 0);
+        EXPECT_FALSE(r.err.empty());
+        EXPECT_TRUE(r.out.empty());
+    }
+}
+
+// The shipped content: the first build scene runs its 600 headless frames without an error line.
+TEST_F(AppTest, ShippedGameRunsHeadlessWithoutErrors) {
+    RunResult r = Run("--headless --frames 600 --report -", VX_SHIPPED_ASSETS);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    nlohmann::json report = nlohmann::json::parse(r.out, nullptr, false);
+    ASSERT_TRUE(report.is_object()) << r.out;
+    EXPECT_EQ(report["frames"], 600);
+    EXPECT_EQ(report["errors"], 0) << r.err;
+}
+
+}  // namespace
