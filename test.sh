@@ -8,6 +8,7 @@ if [ "${VX_SANITIZE:-0}" = "1" ]; then
   build_dir=build-sanitize
   export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}"
   export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
+  export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$root/tests/lsan.supp:print_suppressions=0}"
 else
   scripts/setup.sh
   build_dir=build

@@ -1,0 +1,99 @@
+#include <gtest/gtest.h>
+
+#include "engine/physics/box_collider.h"
+#include "engine/physics/rigidbody.h"
+#include "engine/render/virtual_camera.h"
+#include "engine/vehicle/vehicle_controller.h"
+#include "game/vehicle/camera_fov_controller.h"
+#include "game/vehicle/car_joystick_binder.h"
+#include "game/vehicle/joystick_controller.h"
+#include "game/vehicle/player_controller.h"
+#include "tests/support/test_world.h"
+
+namespace {
+
+TEST(JoystickTest, KnobStaysOnTheRimAndTheCentreGivesNothing) {
+    vxtest::TestWorld tw;
+    auto* joystick = tw.CreateWith<JoystickController>("joystick");
+    tw.Step();
+    const float h = 1920;  // the headless screen height
+    const float radius = joystick->CenterHeight() * h;
+    ASSERT_GT(radius, 0);
+    std::vector<JoystickController::JoystickData> readings;
+    joystick->OnJoystickUpdate.Connect([&](const auto& d) { readings.push_back(d); });
+
+    joystick->HandleFingerDown({500, 500});
+    joystick->HandleFingerUpdate({500 + 3 * radius, 500}, {3 * radius, 0});
+    ASSERT_EQ(readings.size(), 1u);
+    EXPECT_NEAR(readings[0].NormalizedMagnitude, 1, 1e-4);
+    EXPECT_NEAR(readings[0].ScreenMagnitude, radius, 1e-3);
+    EXPECT_NEAR(readings[0].Direction.x, 1, 1e-5);
+
+    joystick->HandleFingerUpdate({500, 500}, {0, 0});
+    EXPECT_EQ(readings[1].Direction, engine::Vec2(0));
+    EXPECT_FLOAT_EQ(readings[1].NormalizedMagnitude, 0);
+}
+
+struct BrakeCase {
+    const char* what;
+    engine::Vec2 stick;  // normalized, screen right = world +x, up = world +z
+    bool angleRule, minSpeedRule;
+    bool brakes;
+};
+
+TEST(JoystickTest, BrakeRulesOfTheBinder) {
+    std::vector<BrakeCase> cases = {
+        {"straight behind brakes", {0, -1}, true, false, true},
+        {"to the side does not", {1, 0}, true, false, false},
+        {"below the minimum speed never brakes", {0, -1}, true, true, false},
+        {"without rules never brakes", {0, -1}, false, false, false},
+    };
+    for (const BrakeCase& c : cases) {
+        vxtest::TestWorld tw;
+        auto& car = tw.Create("car");
+        car.AddComponent<engine::physics::Rigidbody>();
+        car.AddComponent<engine::physics::BoxCollider>();
+        auto* kit = car.AddComponent<engine::vehicle::VehicleController>();
+        auto* binder = car.AddComponent<CarJoystickBinder>();
+        binder->breakOnJoystickAngleDif = c.angleRule;
+        binder->breakAngleThreshold = 120;
+        binder->breakOnMinimumSpeed = c.minSpeedRule;
+        binder->breakMinSpeedThreshold = 5;  // the car stands still
+        tw.Step();
+        JoystickController::JoystickData d;
+        d.NormalizedDeltaFromStart = c.stick;
+        d.NormalizedMagnitude = glm::length(c.stick);
+        binder->HandleJoystickUpdate(d);
+        EXPECT_EQ(binder->IsBreaking(), c.brakes) << c.what;
+        EXPECT_EQ(kit->IsBreaking(), c.brakes) << c.what;
+        EXPECT_FLOAT_EQ(kit->CurrentAcceleration, 1) << c.what;
+        binder->HandleJoystickEnd(d);
+        EXPECT_FLOAT_EQ(kit->CurrentAcceleration, 0) << c.what;
+    }
+}
+
+TEST(JoystickTest, FieldOfViewFollowsSpeedAtItsChangeSpeed) {
+    vxtest::TestWorld tw;
+    auto& car = tw.Create("car");
+    car.AddComponent<engine::physics::Rigidbody>()->isKinematic = true;  // stands still
+    car.AddComponent<engine::physics::BoxCollider>();
+    car.AddComponent<engine::vehicle::VehicleController>();
+    car.AddComponent<Vortanix::PlayerController>();
+    auto& cam = tw.Create("cam");
+    auto* lens = cam.AddComponent<engine::render::VirtualCamera>();
+    auto* fov = cam.AddComponent<CameraFovController>();
+    fov->_fovRange = {50, 70};
+    fov->_speedRange = {0, 10};
+    fov->fovChangeSpeed = 10;
+    EXPECT_FLOAT_EQ(fov->TargetFov(-5), 50);
+    EXPECT_FLOAT_EQ(fov->TargetFov(20), 70);
+    EXPECT_FLOAT_EQ(fov->TargetFov(5), 60);
+    lens->fieldOfView = 70;
+    tw.Step();
+    tw.StepSeconds(1.0);  // standing still: target 50, moving 10 degrees a second
+    EXPECT_NEAR(lens->fieldOfView, 60, 0.4);
+    tw.StepSeconds(2.0);
+    EXPECT_FLOAT_EQ(lens->fieldOfView, 50);
+}
+
+}  // namespace

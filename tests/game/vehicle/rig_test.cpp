@@ -1,0 +1,109 @@
+#include <gtest/gtest.h>
+
+#include "engine/core/layers.h"
+#include "engine/physics/box_collider.h"
+#include "engine/physics/rigidbody.h"
+#include "game/enemies/health_controller.h"
+#include "game/vehicle/rcar_controller.h"
+#include "game/vehicle/weapon_controller.h"
+#include "tests/support/test_world.h"
+
+using Vortanix::WeaponType;
+
+namespace {
+
+/// A car with one weapon object per given type; the rig is created last, as a scene file would.
+struct RigFixture {
+    vxtest::TestWorld tw;
+    engine::SceneObject& car = tw.Create("car");
+    RCarController* rig = nullptr;
+    std::map<WeaponType, WeaponController*> weapons;
+
+    RigFixture(std::vector<WeaponType> mounted, std::vector<WeaponType> initial) {
+        engine::World::CreationBatch batch(tw.world);
+        car.AddComponent<Vortanix::HealthController>();
+        for (WeaponType type : mounted) {
+            auto* w = tw.Create("weapon", &car).AddComponent<WeaponController>();
+            w->weaponType = type;
+            weapons[type] = w;
+        }
+        rig = car.AddComponent<RCarController>();
+        rig->initialGuns = std::move(initial);
+    }
+};
+
+TEST(RigTest, InitialisationSwitchesOnOnlyTheInitialGuns) {
+    RigFixture f({WeaponType::Rifle, WeaponType::Shield}, {WeaponType::Rifle});
+    EXPECT_EQ(f.rig->activeGuns, (std::vector<WeaponType>{WeaponType::Rifle}));
+    EXPECT_TRUE(f.weapons[WeaponType::Rifle]->Owner().ActiveSelf());
+    EXPECT_FALSE(f.weapons[WeaponType::Shield]->Owner().ActiveSelf());
+    EXPECT_TRUE(f.weapons[WeaponType::Rifle]->IsWorking());
+
+    RigFixture empty({WeaponType::Rifle, WeaponType::Shield}, {});
+    EXPECT_TRUE(empty.rig->activeGuns.empty());
+    EXPECT_FALSE(empty.weapons[WeaponType::Rifle]->Owner().ActiveSelf());
+}
+
+TEST(RigTest, ActiveGunsIsAPlainListAndSetAllTurretsLeavesIt) {
+    RigFixture f({WeaponType::Shield}, {});
+    f.rig->ActivateWeapon(WeaponType::Shield, true);
+    f.rig->ActivateWeapon(WeaponType::Shield, true);
+    EXPECT_EQ(f.rig->activeGuns.size(), 2u);
+    f.rig->ActivateWeapon(WeaponType::Shield, false);
+    EXPECT_EQ(f.rig->activeGuns.size(), 1u);
+    EXPECT_TRUE(f.rig->IsGunActive(WeaponType::Shield));
+    EXPECT_FALSE(f.weapons[WeaponType::Shield]->Owner().ActiveSelf());
+    f.rig->SetAllTurrets(true);
+    f.rig->SetAllTurrets(false);
+    EXPECT_TRUE(f.rig->IsGunActive(WeaponType::Shield));
+    f.rig->ActivateWeapon(WeaponType::MineSpawner, true);  // not mounted: ignored
+    EXPECT_FALSE(f.rig->IsGunActive(WeaponType::MineSpawner));
+}
+
+TEST(RigTest, DelayedStartUpActivationWaitsRealSecondsFromTheRequest) {
+    RigFixture f({WeaponType::Rifle}, {});
+    WeaponController* rifle = f.weapons[WeaponType::Rifle];
+    rifle->activateWithDelayAtStartUp = true;
+    rifle->delayAtStartUp = 2;
+    std::vector<double> activations;
+    rifle->OnActivated.Connect([&](bool on) {
+        if (on) activations.push_back(f.tw.world.GetTime().UnscaledTime());
+    });
+    f.tw.StepSeconds(0.5);
+    rifle->SetWeaponActive(true);
+    f.tw.StepSeconds(1.9);
+    EXPECT_TRUE(activations.empty());
+    f.tw.StepSeconds(0.2);
+    ASSERT_EQ(activations.size(), 1u);
+    EXPECT_NEAR(activations[0], 2.5, 0.05);
+    EXPECT_TRUE(rifle->Owner().ActiveSelf());
+}
+
+TEST(RigTest, WeaponsPauseWhenTheCarDies) {
+    RigFixture f({WeaponType::Rifle}, {WeaponType::Rifle});
+    int paused = 0;
+    f.weapons[WeaponType::Rifle]->WeaponPaused.Connect([&] { ++paused; });
+    f.car.GetComponent<Vortanix::HealthController>()->Kill();
+    EXPECT_EQ(paused, 1);
+    EXPECT_FALSE(f.weapons[WeaponType::Rifle]->IsWorking());
+    EXPECT_TRUE(f.weapons[WeaponType::Rifle]->Owner().ActiveSelf());
+}
+
+TEST(RigTest, GhostingChangesDragsAndLaterTheColliderLayers) {
+    engine::Layers::SetName(9, "CarGhost");
+    for (float delay : {3.f, 0.f}) {
+        RigFixture f({}, {});
+        auto* body = f.car.AddComponent<engine::physics::Rigidbody>();
+        f.car.AddComponent<engine::physics::BoxCollider>();
+        f.rig->becomeGhostAfterDieDelay = delay;
+        f.tw.Step();
+        f.rig->MakeCarGhost();
+        EXPECT_FLOAT_EQ(body->drag, 5);
+        EXPECT_FLOAT_EQ(body->angularDrag, 5);
+        f.tw.StepSeconds(3.1);
+        EXPECT_EQ(f.car.Layer(), delay > 0 ? 9 : 0) << delay;
+    }
+    engine::Layers::Reset();
+}
+
+}  // namespace
