@@ -1,4 +1,5 @@
 #pragma once
+#include <cassert>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -157,8 +158,10 @@ public:
         return *this;
     }
 
+    /// [Limits: not "type" or "enabled": scene files use those keys for the component itself]
     template <class V>
     TypeBuilder& Field(std::string name, V T::*member) {
+        assert(name != "type" && name != "enabled" && "field name taken by the scene format");
         FieldInfo f;
         f.name = std::move(name);
         f.read = [member](void* self, const nlohmann::json& j, const FieldContext& ctx) {

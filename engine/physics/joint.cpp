@@ -64,7 +64,7 @@ void Joint::Build() {
 
 ENGINE_TYPE(engine::physics::Joint, "Joint") {
     using J = engine::physics::Joint;
-    t.Field("type", &J::type);
+    t.Field("jointType", &J::type);  // "type" names the component itself in scene files
     t.Field("connectedBody", &J::connectedBody);
     t.Field("anchor", &J::anchor);
     t.Field("axis", &J::axis);

@@ -143,7 +143,7 @@ ENGINE_TYPE(engine::ui::Image, "Image") {
     using engine::ui::Image;
     t.Base<engine::ui::Graphic>();
     t.Field("sprite", &Image::sprite);
-    t.Field("type", &Image::type);
+    t.Field("imageType", &Image::type);  // "type" names the component itself in scene files
     t.Field("fillMethod", &Image::fillMethod);
     t.Field("fillOrigin", &Image::fillOrigin);
     t.Field("fillAmount", &Image::fillAmount);

@@ -36,7 +36,7 @@ void WheelEffects::OnPhysicsStep() {
 
 ENGINE_TYPE(engine::vehicle::WheelEffects, "WheelEffects") {
     using E = engine::vehicle::WheelEffects;
-    t.Field("type", &E::type);
+    t.Field("side", &E::type);  // "type" names the component itself in scene files
     t.Field("groundSmoke", &E::groundSmoke);
     t.Field("asphaltSmoke", &E::asphaltSmoke);
     t.Field("fire", &E::fire);

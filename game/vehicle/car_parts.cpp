@@ -75,7 +75,7 @@ ENGINE_TYPE(CarPivot, "CarPivot") {
 }
 ENGINE_TYPE(WallStuckProtector, "WallStuckProtector") {
     using W = WallStuckProtector;
-    t.Field("type", &W::type).Field("aimBody", &W::aimBody).Field("velocityMagnitude", &W::velocityMagnitude);
+    t.Field("pushType", &W::type).Field("aimBody", &W::aimBody).Field("velocityMagnitude", &W::velocityMagnitude);
     t.Field("timeForImpact", &W::timeForImpact).Field("obstacleTag", &W::obstacleTag);
 }
 ENGINE_TYPE(SpeedMeasurement, "SpeedMeasurement") { t.Field("speed", &SpeedMeasurement::speed); }

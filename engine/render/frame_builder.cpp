@@ -1,0 +1,138 @@
+#include "engine/render/frame_builder.h"
+
+#include <algorithm>
+
+#include "engine/core/world.h"
+#include "engine/render/blob_shadow.h"
+#include "engine/render/camera.h"
+#include "engine/render/directional_light.h"
+#include "engine/render/material.h"
+#include "engine/render/mesh.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/render/particle_system.h"
+#include "engine/render/render_scene.h"
+#include "engine/render/ui_draw_list.h"
+
+namespace engine::render {
+
+namespace {
+
+void AddParticles(ParticleSystem& ps, const FrameData& f, Vec3 right, Vec3 up, std::vector<ParticleBatch>& batches) {
+    if (ps.ParticleCount() == 0) return;
+    auto tex = ps.SpriteTexture();
+    ParticleBatch* batch = nullptr;
+    for (auto& b : batches)
+        if (b.texture == tex && b.additive == ps.additive) batch = &b;
+    if (!batch) {
+        batches.push_back({tex, ps.additive, {}});
+        batch = &batches.back();
+    }
+    auto& v = batch->vertices;
+    v.reserve(v.size() + ps.Particles().size() * 6);
+    for (const Particle& p : ps.Particles()) {
+        float life = p.startLifetime > 0 ? math::Clamp01(p.Age() / p.startLifetime) : 0;
+        float size = p.startSize * (1 + (ps.endSizeFactor - 1) * life) * 0.5f;
+        Vec4 c = p.startColor.ToVec4();
+        if (ps.fadeOut) c.a *= 1 - life * life;
+        Vec3 r = right * size, u = up * size;
+        ParticleVertex a{p.position - r - u, {0, 0}, c}, b{p.position - r + u, {0, 1}, c};
+        ParticleVertex d{p.position + r + u, {1, 1}, c}, e{p.position + r - u, {1, 0}, c};
+        v.insert(v.end(), {a, b, d, a, d, e});
+    }
+    (void)f;
+}
+
+}  // namespace
+
+void FrameBuilder::Build(World& world, Vec2 screenSize, FrameData& out) {
+    auto& scene = world.Service<RenderScene>();
+    out.screenSize = screenSize;
+    out.opaque.clear();
+    out.transparent.clear();
+    out.shadows.clear();
+    out.particles.clear();
+    out.ui = world.FindService<UiDrawList>();
+
+    Camera* cam = Camera::Main(world);
+    out.hasCamera = cam != nullptr;
+    Vec3 camForward = math::Forward, camRight = math::Right, camUp = math::Up;
+    if (cam) {
+        out.view = cam->ViewMatrix();
+        out.projection = cam->ProjectionMatrix(screenSize.x / std::max(screenSize.y, 1.f));
+        out.cameraPosition = cam->GetTransform().Position();
+        out.clearColor = cam->backgroundColor;
+        camForward = cam->GetTransform().Forward();
+        camRight = cam->GetTransform().Right();
+        camUp = cam->GetTransform().Up();
+    }
+    if (!scene.lights.empty()) {
+        const DirectionalLight* l = scene.lights.front();
+        out.lightDirection = l->GetTransform().Forward();
+        Color c = l->color;
+        out.lightColor = {c.r * l->intensity, c.g * l->intensity, c.b * l->intensity, 1};
+        out.skyAmbient = l->skyAmbient;
+        out.groundAmbient = l->groundAmbient;
+    }
+
+    // Batches are kept across frames (their instance vectors keep their capacity); the index maps a
+    // mesh and material to its batch. Batches left empty this frame are dropped from the output only.
+    for (auto& b : _all) b.instances.clear();
+    for (MeshRenderer* r : scene.renderers) {
+        const auto& mesh = r->GetMesh();
+        if (!mesh || mesh->Vertices().empty()) continue;
+        Mat4 model = r->MeshToWorld();
+        float depth = glm::dot(Vec3(model[3]) - out.cameraPosition, camForward);
+        for (std::size_t s = 0; s < r->SlotCount(); ++s) {
+            const auto& mat = r->DrawMaterial(s);
+            Key key{mesh.get(), mat.get()};
+            auto it = _index.find(key);
+            if (it == _index.end() || _all[it->second].mesh != mesh || _all[it->second].material != mat) {
+                _index[key] = _all.size();
+                _all.push_back({mesh, mat, 2000, 0, {}});
+                it = _index.find(key);
+            }
+            DrawBatch& b = _all[it->second];
+            if (b.instances.empty()) b.depth = depth;
+            b.depth = mat->IsBlended() ? std::max(b.depth, depth) : std::min(b.depth, depth);
+            b.instances.push_back({model, Vec4(1)});
+        }
+    }
+    // Forget batches nobody drew this frame, so destroyed meshes and materials are released.
+    bool stale = false;
+    for (auto& b : _all) stale |= b.instances.empty();
+    if (stale) {
+        std::erase_if(_all, [](const DrawBatch& b) { return b.instances.empty(); });
+        _index.clear();
+        for (std::size_t i = 0; i < _all.size(); ++i) _index[{_all[i].mesh.get(), _all[i].material.get()}] = i;
+    }
+    for (auto& b : _all) {
+        b.queue = b.material->RenderQueue();
+        (b.queue < 2500 ? out.opaque : out.transparent).push_back(&b);
+    }
+    std::stable_sort(out.opaque.begin(), out.opaque.end(),
+                     [](const DrawBatch* a, const DrawBatch* b) { return a->queue < b->queue; });
+    std::stable_sort(out.transparent.begin(), out.transparent.end(), [](const DrawBatch* a, const DrawBatch* b) {
+        return a->queue != b->queue ? a->queue < b->queue : a->depth > b->depth;
+    });
+
+    for (BlobShadow* s : scene.shadows) {
+        Vec3 p = s->GetTransform().Position();
+        float d = s->radius * 2;
+        Mat4 m = glm::translate(Mat4(1), Vec3(p.x, s->groundHeight, p.z));
+        out.shadows.push_back({glm::scale(m, Vec3(d, 1, d)), Vec4(0, 0, 0, math::Clamp01(s->opacity))});
+    }
+    for (ParticleSystem* ps : scene.particleSystems) AddParticles(*ps, out, camRight, camUp, out.particles);
+}
+
+int CountDrawCalls(const FrameData& f) {
+    int n = 0;
+    for (auto* list : {&f.opaque, &f.transparent})
+        for (const DrawBatch* b : *list) n += 1 + (b->material->GetFloat("_OutlineWidth") > 0 ? 1 : 0);
+    if (!f.shadows.empty()) ++n;
+    n += static_cast<int>(f.particles.size());
+    if (f.ui)
+        for (const auto& c : f.ui->commands) n += c.vertices.empty() ? 0 : 1;
+    return n;
+}
+
+}  // namespace engine::render

@@ -1,0 +1,101 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/math.h"
+
+namespace engine {
+class World;
+}
+
+namespace engine::render {
+
+class Material;
+class Mesh;
+class Texture;
+class UiDrawList;
+
+/// Per-instance data of an instanced draw.
+struct InstanceData {
+    Mat4 model{1};
+    Vec4 tint{1};
+};
+
+/// Every instance of one mesh with one material.
+struct DrawBatch {
+    std::shared_ptr<Mesh> mesh;
+    std::shared_ptr<Material> material;
+    int queue = 2000;
+    float depth = 0;  ///< nearest instance's distance along the view (transparent sorting)
+    std::vector<InstanceData> instances;
+};
+
+struct ParticleVertex {
+    Vec3 position;
+    Vec2 uv;
+    Vec4 color;
+};
+
+/// Camera-facing quads (six vertices each) of the particle systems that share a sprite and blend mode.
+struct ParticleBatch {
+    std::shared_ptr<Texture> texture;
+    bool additive = false;
+    std::vector<ParticleVertex> vertices;
+};
+
+/// Everything one frame draws, in the back end's terms: no scene objects, only data.
+struct FrameData {
+    Vec2 screenSize{1, 1};
+    bool hasCamera = false;
+    Mat4 view{1}, projection{1};
+    Vec3 cameraPosition{0};
+    Color clearColor{0, 0, 0, 1};
+    Vec3 lightDirection{0.4f, -0.8f, 0.45f};  ///< the way light travels, length 1
+    Color lightColor{1, 0.97f, 0.92f, 1};
+    Color skyAmbient{0.55f, 0.58f, 0.65f, 1};
+    Color groundAmbient{0.35f, 0.33f, 0.32f, 1};
+    /// Batches live in the FrameBuilder that filled this frame, until its next Build.
+    std::vector<const DrawBatch*> opaque;       ///< queue < 2500, sorted by queue
+    std::vector<const DrawBatch*> transparent;  ///< queue >= 2500, sorted by queue, then far to near
+    std::vector<InstanceData> shadows;   ///< blob discs: model of a unit plane, tint.a = opacity
+    std::vector<ParticleBatch> particles;
+    const UiDrawList* ui = nullptr;
+};
+
+/// Counts of the last frame.
+struct FrameStats {
+    int drawCalls = 0;
+    int instances = 0;   ///< mesh instances drawn (outline passes not counted)
+    int particles = 0;
+    int triangles = 0;
+};
+
+/// Walks a world's RenderScene and fills FrameData: batches renderers by mesh and material for
+/// instancing, builds particle quads facing the main camera, collects blob shadows and the UI.
+/// Keeps its buffers between frames so a steady scene allocates nothing.
+class FrameBuilder {
+public:
+    void Build(World& world, Vec2 screenSize, FrameData& out);
+
+private:
+    struct Key {
+        const Mesh* mesh;
+        const Material* material;
+        bool operator==(const Key&) const = default;
+    };
+    struct KeyHash {
+        std::size_t operator()(const Key& k) const {
+            return std::hash<const void*>()(k.mesh) * 31 ^ std::hash<const void*>()(k.material);
+        }
+    };
+    std::unordered_map<Key, std::size_t, KeyHash> _index;
+    std::vector<DrawBatch> _all;
+};
+
+/// The draw calls a frame costs: one per batch, one more per batch with an outline, one for the
+/// shadows, one per particle batch and one per UI command. Both back ends report this.
+int CountDrawCalls(const FrameData& frame);
+
+}  // namespace engine::render

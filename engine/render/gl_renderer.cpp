@@ -1,0 +1,386 @@
+#include "engine/render/gl_renderer.h"
+
+#include <epoxy/gl.h>
+
+#include <cstddef>
+#include <string>
+
+#include "engine/core/log.h"
+#include "engine/render/gl_shaders.h"
+#include "engine/render/material.h"
+#include "engine/render/mesh.h"
+#include "engine/render/texture.h"
+#include "engine/render/ui_draw_list.h"
+
+namespace engine::render {
+
+namespace {
+
+GLenum BlendOf(int factor) {
+    switch (static_cast<BlendFactor>(factor)) {
+        case BlendFactor::Zero: return GL_ZERO;
+        case BlendFactor::One: return GL_ONE;
+        case BlendFactor::DstColor: return GL_DST_COLOR;
+        case BlendFactor::SrcColor: return GL_SRC_COLOR;
+        case BlendFactor::OneMinusDstColor: return GL_ONE_MINUS_DST_COLOR;
+        case BlendFactor::SrcAlpha: return GL_SRC_ALPHA;
+        case BlendFactor::OneMinusSrcColor: return GL_ONE_MINUS_SRC_COLOR;
+        case BlendFactor::DstAlpha: return GL_DST_ALPHA;
+        case BlendFactor::OneMinusDstAlpha: return GL_ONE_MINUS_DST_ALPHA;
+        case BlendFactor::SrcAlphaSaturate: return GL_SRC_ALPHA_SATURATE;
+        case BlendFactor::OneMinusSrcAlpha: return GL_ONE_MINUS_SRC_ALPHA;
+    }
+    return GL_ONE;
+}
+
+unsigned Compile(GLenum kind, const char* source, const char* name) {
+    unsigned s = glCreateShader(kind);
+    glShaderSource(s, 1, &source, nullptr);
+    glCompileShader(s);
+    int ok = 0;
+    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char log[2048] = {};
+        glGetShaderInfoLog(s, sizeof log, nullptr, log);
+        Log::Error(std::string("Shader ") + name + " does not compile: " + log);
+        glDeleteShader(s);
+        return 0;
+    }
+    return s;
+}
+
+void SetColor(int loc, Color c) { glUniform4f(loc, c.r, c.g, c.b, c.a); }
+
+}  // namespace
+
+int GlRenderer::Program::U(const char* name) {
+    auto it = uniforms.find(name);
+    if (it != uniforms.end()) return it->second;
+    int loc = glGetUniformLocation(id, name);
+    uniforms.emplace(name, loc);
+    return loc;
+}
+
+bool GlRenderer::BuildProgram(Program& p, const char* vs, const char* fs, const char* name) {
+    unsigned v = Compile(GL_VERTEX_SHADER, vs, name), f = Compile(GL_FRAGMENT_SHADER, fs, name);
+    if (!v || !f) return false;
+    p.id = glCreateProgram();
+    glAttachShader(p.id, v);
+    glAttachShader(p.id, f);
+    glLinkProgram(p.id);
+    glDeleteShader(v);
+    glDeleteShader(f);
+    int ok = 0;
+    glGetProgramiv(p.id, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        char log[2048] = {};
+        glGetProgramInfoLog(p.id, sizeof log, nullptr, log);
+        Log::Error(std::string("Shader ") + name + " does not link: " + log);
+        return false;
+    }
+    return true;
+}
+
+GlRenderer::GlRenderer() {
+    _ok = BuildProgram(_lit, shaders::kLitVertex, shaders::kLitFragment, "Lit") &&
+          BuildProgram(_outline, shaders::kOutlineVertex, shaders::kOutlineFragment, "Outline") &&
+          BuildProgram(_shadow, shaders::kShadowVertex, shaders::kShadowFragment, "BlobShadow") &&
+          BuildProgram(_particle, shaders::kParticleVertex, shaders::kParticleFragment, "Particles") &&
+          BuildProgram(_ui, shaders::kUiVertex, shaders::kUiFragment, "UI");
+    glGenBuffers(1, &_instanceVbo);
+    glGenVertexArrays(1, &_dynamicVao);
+    glGenBuffers(1, &_dynamicVbo);
+}
+
+GlRenderer::~GlRenderer() {
+    for (auto& [mesh, g] : _meshes) {
+        glDeleteVertexArrays(1, &g.vao);
+        glDeleteBuffers(1, &g.vbo);
+    }
+    for (auto& g : _textures) {
+        glDeleteTextures(1, &g.handle);
+        if (auto t = g.owner.lock()) {  // shared textures outlive this context: make them upload again
+            t->gpuHandle = 0;
+            t->gpuVersion = 0;
+        }
+    }
+    glDeleteBuffers(1, &_instanceVbo);
+    glDeleteBuffers(1, &_dynamicVbo);
+    glDeleteVertexArrays(1, &_dynamicVao);
+    for (Program* p : {&_lit, &_outline, &_shadow, &_particle, &_ui})
+        if (p->id) glDeleteProgram(p->id);
+}
+
+GlRenderer::GpuMesh& GlRenderer::Upload(const std::shared_ptr<Mesh>& mesh) {
+    GpuMesh& g = _meshes[mesh.get()];
+    if (g.owner.lock() != mesh) {  // new, or a new mesh at a recycled address
+        if (!g.vao) {
+            glGenVertexArrays(1, &g.vao);
+            glGenBuffers(1, &g.vbo);
+        }
+        g.owner = mesh;
+        g.version = 0;
+        glBindVertexArray(g.vao);
+        glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
+        const GLsizei stride = sizeof(MeshVertex);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(MeshVertex, position)));
+        glEnableVertexAttribArray(1);
+        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(MeshVertex, normal)));
+        glEnableVertexAttribArray(2);
+        glVertexAttribPointer(2, 3, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<void*>(offsetof(MeshVertex, smoothNormal)));
+        glEnableVertexAttribArray(3);
+        glVertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(MeshVertex, uv)));
+        glBindBuffer(GL_ARRAY_BUFFER, _instanceVbo);
+        for (int i = 0; i < 4; ++i) {
+            glEnableVertexAttribArray(4 + i);
+            glVertexAttribPointer(4 + i, 4, GL_FLOAT, GL_FALSE, sizeof(InstanceData),
+                                  reinterpret_cast<void*>(sizeof(Vec4) * i));
+            glVertexAttribDivisor(4 + i, 1);
+        }
+        glEnableVertexAttribArray(8);
+        glVertexAttribPointer(8, 4, GL_FLOAT, GL_FALSE, sizeof(InstanceData),
+                              reinterpret_cast<void*>(offsetof(InstanceData, tint)));
+        glVertexAttribDivisor(8, 1);
+    }
+    if (g.version != mesh->Version()) {
+        glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
+        const auto& v = mesh->Vertices();
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(v.size() * sizeof(MeshVertex)), v.data(),
+                     GL_DYNAMIC_DRAW);
+        g.version = mesh->Version();
+        g.vertexCount = static_cast<int>(v.size());
+    }
+    return g;
+}
+
+unsigned GlRenderer::Bind(const std::shared_ptr<Texture>& texture, int unit) {
+    const auto& t = texture ? texture : Texture::White();
+    glActiveTexture(GL_TEXTURE0 + unit);
+    if (!t->gpuHandle) {
+        glGenTextures(1, &t->gpuHandle);
+        _textures.push_back({t, t->gpuHandle});
+    }
+    glBindTexture(GL_TEXTURE_2D, t->gpuHandle);
+    if (t->gpuVersion != t->Version()) {
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t->Width(), t->Height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     t->Pixels().data());
+        GLint filter = t->linearFilter ? GL_LINEAR : GL_NEAREST;
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        t->gpuVersion = t->Version();
+    }
+    return t->gpuHandle;
+}
+
+void GlRenderer::UploadInstances(const std::vector<InstanceData>& instances) {
+    glBindBuffer(GL_ARRAY_BUFFER, _instanceVbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances.size() * sizeof(InstanceData)), instances.data(),
+                 GL_STREAM_DRAW);
+}
+
+void GlRenderer::ApplyBlend(const Material& m) {
+    bool blended = m.IsBlended() || m.IsKeywordEnabled("_ALPHABLEND_ON");
+    if (blended) {
+        glEnable(GL_BLEND);
+        int src = m.GetInt("_SrcBlend"), dst = m.GetInt("_DstBlend");
+        if (src == 1 && dst == 0) {  // blend keyword without factors: plain alpha blending
+            src = static_cast<int>(BlendFactor::SrcAlpha);
+            dst = static_cast<int>(BlendFactor::OneMinusSrcAlpha);
+        }
+        glBlendFunc(BlendOf(src), BlendOf(dst));
+    } else {
+        glDisable(GL_BLEND);
+    }
+    glDepthMask(m.GetInt("_ZWrite") != 0 ? GL_TRUE : GL_FALSE);
+}
+
+void GlRenderer::DrawBatches(const std::vector<const DrawBatch*>& batches, const FrameData& f, Mat4 vp,
+                             FrameStats& stats) {
+    glUseProgram(_lit.id);
+    glUniformMatrix4fv(_lit.U("uViewProjection"), 1, GL_FALSE, &vp[0][0]);
+    glUniform3fv(_lit.U("uLightDirection"), 1, &f.lightDirection.x);
+    glUniform3f(_lit.U("uLightColor"), f.lightColor.r, f.lightColor.g, f.lightColor.b);
+    glUniform3f(_lit.U("uSkyAmbient"), f.skyAmbient.r, f.skyAmbient.g, f.skyAmbient.b);
+    glUniform3f(_lit.U("uGroundAmbient"), f.groundAmbient.r, f.groundAmbient.g, f.groundAmbient.b);
+    glUniform1i(_lit.U("uBaseMap"), 0);
+    for (const DrawBatch* b : batches) {
+        const Material& m = *b->material;
+        ApplyBlend(m);
+        SetColor(_lit.U("uBaseColor"), m.GetColor("_BaseColor"));
+        Color e = m.GetColor("_EmissionColor");
+        glUniform3f(_lit.U("uEmission"), e.r, e.g, e.b);
+        glUniform1i(_lit.U("uAlphaTest"), m.IsKeywordEnabled("_ALPHATEST_ON") ? 1 : 0);
+        glUniform1f(_lit.U("uCutoff"), m.GetFloat("_Cutoff"));
+        glUniform1i(_lit.U("uPremultiply"), m.IsKeywordEnabled("_ALPHAPREMULTIPLY_ON") ? 1 : 0);
+        Bind(m.GetTexture("_BaseMap"), 0);
+        GpuMesh& g = Upload(b->mesh);
+        UploadInstances(b->instances);
+        glBindVertexArray(g.vao);
+        glDrawArraysInstanced(GL_TRIANGLES, 0, g.vertexCount, static_cast<GLsizei>(b->instances.size()));
+        ++stats.drawCalls;
+    }
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+}
+
+void GlRenderer::DrawOutlines(const std::vector<const DrawBatch*>& batches, const FrameData& f, Mat4 vp,
+                              FrameStats& stats) {
+    // The inverted hull: the mesh pushed out along its smooth normals, back faces only, so only the
+    // rim around the object survives the depth test.
+    glUseProgram(_outline.id);
+    glUniformMatrix4fv(_outline.U("uViewProjection"), 1, GL_FALSE, &vp[0][0]);
+    glUniform2f(_outline.U("uScreenSize"), f.screenSize.x, f.screenSize.y);
+    glCullFace(GL_FRONT);
+    for (const DrawBatch* b : batches) {
+        float width = b->material->GetFloat("_OutlineWidth");
+        if (width <= 0) continue;
+        // Widths are authored against a 1920-row screen; keep them the same share of any screen.
+        glUniform1f(_outline.U("uOutlinePixels"), width * f.screenSize.y / 1920.f);
+        SetColor(_outline.U("uOutlineColor"), b->material->GetColor("_OutlineColor"));
+        GpuMesh& g = Upload(b->mesh);
+        UploadInstances(b->instances);
+        glBindVertexArray(g.vao);
+        glDrawArraysInstanced(GL_TRIANGLES, 0, g.vertexCount, static_cast<GLsizei>(b->instances.size()));
+        ++stats.drawCalls;
+    }
+    glCullFace(GL_BACK);
+}
+
+void GlRenderer::DrawShadows(const FrameData& f, Mat4 vp, FrameStats& stats) {
+    if (f.shadows.empty()) return;
+    glUseProgram(_shadow.id);
+    glUniformMatrix4fv(_shadow.U("uViewProjection"), 1, GL_FALSE, &vp[0][0]);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(-1, -1);
+    GpuMesh& g = Upload(Mesh::Shared(MeshKind::Plane));
+    UploadInstances(f.shadows);
+    glBindVertexArray(g.vao);
+    glDrawArraysInstanced(GL_TRIANGLES, 0, g.vertexCount, static_cast<GLsizei>(f.shadows.size()));
+    ++stats.drawCalls;
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+}
+
+void GlRenderer::DrawParticles(const FrameData& f, Mat4 vp, FrameStats& stats) {
+    if (f.particles.empty()) return;
+    glUseProgram(_particle.id);
+    glUniformMatrix4fv(_particle.U("uViewProjection"), 1, GL_FALSE, &vp[0][0]);
+    glUniform1i(_particle.U("uTexture"), 0);
+    glBindVertexArray(_dynamicVao);
+    glBindBuffer(GL_ARRAY_BUFFER, _dynamicVbo);
+    const GLsizei stride = sizeof(ParticleVertex);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(ParticleVertex, position)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(ParticleVertex, uv)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(ParticleVertex, color)));
+    glEnable(GL_BLEND);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_CULL_FACE);
+    for (const auto& b : f.particles) {
+        glBlendFunc(GL_SRC_ALPHA, b.additive ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA);
+        Bind(b.texture, 0);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(b.vertices.size() * sizeof(ParticleVertex)),
+                     b.vertices.data(), GL_STREAM_DRAW);
+        glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(b.vertices.size()));
+        ++stats.drawCalls;
+    }
+    glEnable(GL_CULL_FACE);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+}
+
+void GlRenderer::DrawUi(const FrameData& f, FrameStats& stats) {
+    if (!f.ui || f.ui->commands.empty()) return;
+    glUseProgram(_ui.id);
+    glUniform2f(_ui.U("uScreenSize"), f.screenSize.x, f.screenSize.y);
+    glUniform1i(_ui.U("uTexture"), 0);
+    glBindVertexArray(_dynamicVao);
+    glBindBuffer(GL_ARRAY_BUFFER, _dynamicVbo);
+    const GLsizei stride = sizeof(UiVertex);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(UiVertex, position)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(UiVertex, uv)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(UiVertex, color)));
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    for (const auto& c : f.ui->commands) {
+        if (c.vertices.empty()) continue;
+        glUniform1i(_ui.U("uAlphaTexture"), c.alphaTexture ? 1 : 0);
+        Bind(c.texture, 0);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(c.vertices.size() * sizeof(UiVertex)),
+                     c.vertices.data(), GL_STREAM_DRAW);
+        glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(c.vertices.size()));
+        ++stats.drawCalls;
+    }
+    glDisable(GL_BLEND);
+    glEnable(GL_DEPTH_TEST);
+    glEnable(GL_CULL_FACE);
+}
+
+void GlRenderer::ForgetReleased() {
+    for (auto it = _meshes.begin(); it != _meshes.end();) {
+        if (it->second.owner.expired()) {
+            glDeleteVertexArrays(1, &it->second.vao);
+            glDeleteBuffers(1, &it->second.vbo);
+            it = _meshes.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    std::erase_if(_textures, [](const GpuTexture& g) {
+        if (!g.owner.expired()) return false;
+        glDeleteTextures(1, &g.handle);
+        return true;
+    });
+}
+
+void GlRenderer::Submit(const FrameData& f, FrameStats& stats) {
+    stats.drawCalls = 0;
+    if (!_ok) return;
+    glViewport(0, 0, static_cast<GLsizei>(f.screenSize.x), static_cast<GLsizei>(f.screenSize.y));
+    glClearColor(f.clearColor.r, f.clearColor.g, f.clearColor.b, 1);
+    glDepthMask(GL_TRUE);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glEnable(GL_CULL_FACE);
+    glFrontFace(GL_CW);  // meshes wind clockwise seen from outside (left-handed world)
+    glCullFace(GL_BACK);
+    if (f.hasCamera) {
+        Mat4 vp = f.projection * f.view;
+        DrawBatches(f.opaque, f, vp, stats);
+        DrawOutlines(f.opaque, f, vp, stats);
+        DrawShadows(f, vp, stats);
+        DrawBatches(f.transparent, f, vp, stats);
+        DrawOutlines(f.transparent, f, vp, stats);
+        DrawParticles(f, vp, stats);
+    }
+    DrawUi(f, stats);
+    glBindVertexArray(0);
+    if (++_frames % 600 == 0) ForgetReleased();
+}
+
+std::vector<std::uint8_t> GlRenderer::ReadPixels(int width, int height) const {
+    std::vector<std::uint8_t> px(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadBuffer(GL_BACK);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+    return px;
+}
+
+}  // namespace engine::render

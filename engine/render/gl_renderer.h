@@ -1,0 +1,64 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/render/renderer.h"
+
+namespace engine::render {
+
+/// The OpenGL 3.3 core back end. Needs a current GL context for its whole life (the SDL platform
+/// makes one); every GL object it makes is freed in its destructor, with the context still current.
+class GlRenderer : public Renderer {
+public:
+    /// False after an error line when the shaders do not build (the object is then unusable).
+    GlRenderer();
+    ~GlRenderer() override;
+    bool Ok() const { return _ok; }
+    const char* BackendName() const override { return "gl"; }
+
+    /// Reads the default framebuffer's back buffer as RGBA8, rows bottom to top.
+    std::vector<std::uint8_t> ReadPixels(int width, int height) const;
+
+protected:
+    void Submit(const FrameData& frame, FrameStats& stats) override;
+
+private:
+    struct Program {
+        unsigned id = 0;
+        std::unordered_map<std::string, int> uniforms;
+        int U(const char* name);
+    };
+    struct GpuMesh {
+        std::weak_ptr<const Mesh> owner;
+        unsigned vao = 0, vbo = 0;
+        std::uint64_t version = 0;
+        int vertexCount = 0;
+    };
+    bool BuildProgram(Program& p, const char* vs, const char* fs, const char* name);
+    GpuMesh& Upload(const std::shared_ptr<Mesh>& mesh);
+    unsigned Bind(const std::shared_ptr<Texture>& texture, int unit);
+    void UploadInstances(const std::vector<InstanceData>& instances);
+    void DrawBatches(const std::vector<const DrawBatch*>& batches, const FrameData& f, Mat4 vp, FrameStats& stats);
+    void DrawOutlines(const std::vector<const DrawBatch*>& batches, const FrameData& f, Mat4 vp, FrameStats& stats);
+    void DrawShadows(const FrameData& f, Mat4 vp, FrameStats& stats);
+    void DrawParticles(const FrameData& f, Mat4 vp, FrameStats& stats);
+    void DrawUi(const FrameData& f, FrameStats& stats);
+    void ApplyBlend(const Material& m);
+    void ForgetReleased();
+
+    bool _ok = false;
+    Program _lit, _outline, _shadow, _particle, _ui;
+    unsigned _instanceVbo = 0;
+    unsigned _dynamicVao = 0, _dynamicVbo = 0;  // particles and UI
+    std::unordered_map<const Mesh*, GpuMesh> _meshes;
+    struct GpuTexture {
+        std::weak_ptr<Texture> owner;
+        unsigned handle = 0;
+    };
+    std::vector<GpuTexture> _textures;  // uploaded ones, freed when their texture goes and at shutdown
+    int _frames = 0;
+};
+
+}  // namespace engine::render

@@ -1,0 +1,150 @@
+#include "engine/render/gl_shaders.h"
+
+namespace engine::render::shaders {
+
+// Mesh attributes: 0 position, 1 face normal, 2 smooth normal, 3 uv; instance: 4..7 model, 8 tint.
+#define VX_MESH_INPUTS                          \
+    "layout(location = 0) in vec3 aPosition;\n" \
+    "layout(location = 1) in vec3 aNormal;\n"   \
+    "layout(location = 2) in vec3 aSmooth;\n"   \
+    "layout(location = 3) in vec2 aUv;\n"       \
+    "layout(location = 4) in mat4 iModel;\n"    \
+    "layout(location = 8) in vec4 iTint;\n"
+
+const char* const kLitVertex = "#version 330 core\n" VX_MESH_INPUTS R"(
+uniform mat4 uViewProjection;
+out vec3 vNormal;
+out vec2 vUv;
+out vec4 vTint;
+void main() {
+    vec4 world = iModel * vec4(aPosition, 1.0);
+    // Normals through the inverse transpose so scaled boxes keep square-on faces lit correctly.
+    vNormal = normalize(transpose(inverse(mat3(iModel))) * aNormal);
+    vUv = aUv;
+    vTint = iTint;
+    gl_Position = uViewProjection * world;
+}
+)";
+
+const char* const kLitFragment = R"(#version 330 core
+in vec3 vNormal;
+in vec2 vUv;
+in vec4 vTint;
+uniform vec4 uBaseColor;
+uniform sampler2D uBaseMap;
+uniform vec3 uEmission;
+uniform vec3 uLightDirection;
+uniform vec3 uLightColor;
+uniform vec3 uSkyAmbient;
+uniform vec3 uGroundAmbient;
+uniform int uAlphaTest;
+uniform float uCutoff;
+uniform int uPremultiply;
+out vec4 fragColor;
+void main() {
+    vec4 base = uBaseColor * texture(uBaseMap, vUv) * vTint;
+    if (uAlphaTest != 0 && base.a < uCutoff) discard;
+    vec3 n = normalize(vNormal);
+    // Half-Lambert keeps the side away from the sun readable instead of black.
+    float wrap = dot(n, -uLightDirection) * 0.5 + 0.5;
+    vec3 diffuse = uLightColor * wrap * wrap;
+    vec3 ambient = mix(uGroundAmbient, uSkyAmbient, n.y * 0.5 + 0.5);
+    vec3 color = base.rgb * (ambient * 0.6 + diffuse) + uEmission;
+    if (uPremultiply != 0) color *= base.a;
+    fragColor = vec4(color, base.a);
+}
+)";
+
+const char* const kOutlineVertex = "#version 330 core\n" VX_MESH_INPUTS R"(
+uniform mat4 uViewProjection;
+uniform float uOutlinePixels;
+uniform vec2 uScreenSize;
+void main() {
+    vec4 clip = uViewProjection * (iModel * vec4(aPosition, 1.0));
+    vec3 worldNormal = normalize(transpose(inverse(mat3(iModel))) * aSmooth);
+    vec2 dir = (mat3(uViewProjection) * worldNormal).xy;
+    float len = length(dir);
+    if (len > 1e-5) dir /= len;
+    // A constant width in pixels whatever the distance: offset in clip space scaled by w.
+    clip.xy += dir * uOutlinePixels * 2.0 / uScreenSize * clip.w;
+    gl_Position = clip;
+}
+)";
+
+const char* const kOutlineFragment = R"(#version 330 core
+uniform vec4 uOutlineColor;
+out vec4 fragColor;
+void main() { fragColor = uOutlineColor; }
+)";
+
+const char* const kShadowVertex = "#version 330 core\n" VX_MESH_INPUTS R"(
+uniform mat4 uViewProjection;
+out vec2 vLocal;
+out float vOpacity;
+void main() {
+    vLocal = aPosition.xz * 2.0;
+    vOpacity = iTint.a;
+    gl_Position = uViewProjection * (iModel * vec4(aPosition, 1.0));
+}
+)";
+
+const char* const kShadowFragment = R"(#version 330 core
+in vec2 vLocal;
+in float vOpacity;
+out vec4 fragColor;
+void main() {
+    float d = length(vLocal);
+    float a = vOpacity * (1.0 - smoothstep(0.35, 1.0, d));
+    fragColor = vec4(0.0, 0.0, 0.0, a);
+}
+)";
+
+const char* const kParticleVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColor;
+uniform mat4 uViewProjection;
+out vec2 vUv;
+out vec4 vColor;
+void main() {
+    vUv = aUv;
+    vColor = aColor;
+    gl_Position = uViewProjection * vec4(aPosition, 1.0);
+}
+)";
+
+const char* const kParticleFragment = R"(#version 330 core
+in vec2 vUv;
+in vec4 vColor;
+uniform sampler2D uTexture;
+out vec4 fragColor;
+void main() { fragColor = vColor * texture(uTexture, vUv); }
+)";
+
+const char* const kUiVertex = R"(#version 330 core
+layout(location = 0) in vec2 aPosition;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColor;
+uniform vec2 uScreenSize;
+out vec2 vUv;
+out vec4 vColor;
+void main() {
+    vUv = aUv;
+    vColor = aColor;
+    gl_Position = vec4(aPosition / uScreenSize * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+const char* const kUiFragment = R"(#version 330 core
+in vec2 vUv;
+in vec4 vColor;
+uniform sampler2D uTexture;
+uniform int uAlphaTexture;
+out vec4 fragColor;
+void main() {
+    vec4 t = texture(uTexture, vUv);
+    fragColor = uAlphaTexture != 0 ? vec4(vColor.rgb, vColor.a * t.a) : vColor * t;
+}
+)";
+
+}  // namespace engine::render::shaders

@@ -1,0 +1,269 @@
+#include "engine/render/material.h"
+
+#include <fstream>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/log.h"
+#include "engine/render/texture.h"
+
+namespace engine::render {
+
+namespace {
+
+const std::vector<ShaderProperty> kLit = {
+    {"_BaseColor", PropertyType::Color, Color::White()},
+    {"_BaseMap", PropertyType::Texture, std::shared_ptr<Texture>()},
+    {"_EmissionColor", PropertyType::Color, Color::Black()},
+    {"_OutlineColor", PropertyType::Color, Color::Black()},
+    {"_OutlineWidth", PropertyType::Float, 0.f},
+    {"_Cutoff", PropertyType::Float, 0.5f},
+    {"_SrcBlend", PropertyType::Int, 1},
+    {"_DstBlend", PropertyType::Int, 0},
+    {"_ZWrite", PropertyType::Int, 1},
+};
+const std::vector<ShaderProperty> kParticles = {
+    {"_BaseColor", PropertyType::Color, Color::White()},
+    {"_BaseMap", PropertyType::Texture, std::shared_ptr<Texture>()},
+    {"_SrcBlend", PropertyType::Int, 5},
+    {"_DstBlend", PropertyType::Int, 10},
+    {"_ZWrite", PropertyType::Int, 0},
+};
+
+const ShaderProperty* FindProperty(const std::string& shader, const std::string& name) {
+    if (auto* props = ShaderProperties(shader))
+        for (auto& p : *props)
+            if (p.name == name) return &p;
+    return nullptr;
+}
+
+bool ParseHex(const std::string& s, Color& out) {
+    if (s.size() != 7 && s.size() != 9) return false;
+    if (s[0] != '#') return false;
+    float c[4] = {1, 1, 1, 1};
+    for (std::size_t i = 0; i + 1 < s.size(); i += 2) {
+        char* end = nullptr;
+        std::string byte = s.substr(i + 1, 2);
+        long v = std::strtol(byte.c_str(), &end, 16);
+        if (!end || *end) return false;
+        c[i / 2] = static_cast<float>(v) / 255.f;
+    }
+    out = {c[0], c[1], c[2], c[3]};
+    return true;
+}
+
+bool ReadNumbers(const nlohmann::json& j, float* out, std::size_t minCount, std::size_t maxCount) {
+    if (!j.is_array() || j.size() < minCount || j.size() > maxCount) return false;
+    for (std::size_t i = 0; i < j.size(); ++i) {
+        if (!j[i].is_number()) return false;
+        out[i] = j[i].get<float>();
+    }
+    return true;
+}
+
+}  // namespace
+
+const std::vector<ShaderProperty>* ShaderProperties(const std::string& shader) {
+    if (shader == "Lit") return &kLit;
+    if (shader == "Particles") return &kParticles;
+    return nullptr;
+}
+
+Material::Material(std::string name, std::string shader) : _name(std::move(name)), _shader(std::move(shader)) {
+    if (!ShaderProperties(_shader)) {
+        Log::Warning("Material \"" + _name + "\": unknown shader \"" + _shader + "\"; using Lit");
+        _shader = "Lit";
+    }
+}
+
+std::shared_ptr<Material> Material::Clone() const {
+    auto copy = std::make_shared<Material>(*this);
+    copy->_name = _name + " (Instance)";
+    copy->_version = 1;
+    return copy;
+}
+
+bool Material::Check(const std::string& name, PropertyType wanted, bool warn) const {
+    const ShaderProperty* p = FindProperty(_shader, name);
+    if (!p) {
+        if (warn) Log::Warning("Material \"" + _name + "\": unknown shader property \"" + name + "\" (ignored)");
+        return false;
+    }
+    bool numeric = (wanted == PropertyType::Float || wanted == PropertyType::Int) &&
+                   (p->type == PropertyType::Float || p->type == PropertyType::Int);
+    bool vectorish = (wanted == PropertyType::Vector || wanted == PropertyType::Color) &&
+                     (p->type == PropertyType::Vector || p->type == PropertyType::Color);
+    if (p->type != wanted && !numeric && !vectorish) {
+        if (warn) Log::Warning("Material \"" + _name + "\": shader property \"" + name + "\" has another type (ignored)");
+        return false;
+    }
+    return true;
+}
+
+bool Material::HasProperty(const std::string& name) const { return FindProperty(_shader, name) != nullptr; }
+
+void Material::SetFloat(const std::string& name, float value) {
+    if (!Check(name, PropertyType::Float, true)) return;
+    if (FindProperty(_shader, name)->type == PropertyType::Int)
+        _values[name] = static_cast<int>(std::lround(value));
+    else
+        _values[name] = value;
+    ++_version;
+}
+void Material::SetInt(const std::string& name, int value) {
+    if (!Check(name, PropertyType::Int, true)) return;
+    if (FindProperty(_shader, name)->type == PropertyType::Float)
+        _values[name] = static_cast<float>(value);
+    else
+        _values[name] = value;
+    ++_version;
+}
+void Material::SetVector(const std::string& name, Vec4 value) {
+    if (!Check(name, PropertyType::Vector, true)) return;
+    if (FindProperty(_shader, name)->type == PropertyType::Color)
+        _values[name] = Color::FromVec4(value);
+    else
+        _values[name] = value;
+    ++_version;
+}
+void Material::SetColor(const std::string& name, Color value) {
+    if (!Check(name, PropertyType::Color, true)) return;
+    if (FindProperty(_shader, name)->type == PropertyType::Vector)
+        _values[name] = value.ToVec4();
+    else
+        _values[name] = value;
+    ++_version;
+}
+void Material::SetTexture(const std::string& name, std::shared_ptr<Texture> texture) {
+    if (!Check(name, PropertyType::Texture, true)) return;
+    _values[name] = std::move(texture);
+    ++_version;
+}
+
+namespace {
+template <class F>
+auto ValueOf(const std::map<std::string, Material::Value>& values, const std::string& shader, const std::string& name,
+             F&& convert) {
+    auto it = values.find(name);
+    if (it != values.end()) return convert(it->second);
+    const ShaderProperty* p = FindProperty(shader, name);
+    return convert(p ? p->defaultValue : Material::Value(0.f));
+}
+}  // namespace
+
+float Material::GetFloat(const std::string& name) const {
+    return ValueOf(_values, _shader, name, [](const Value& v) {
+        if (auto* f = std::get_if<float>(&v)) return *f;
+        if (auto* i = std::get_if<int>(&v)) return static_cast<float>(*i);
+        return 0.f;
+    });
+}
+int Material::GetInt(const std::string& name) const {
+    return ValueOf(_values, _shader, name, [](const Value& v) {
+        if (auto* i = std::get_if<int>(&v)) return *i;
+        if (auto* f = std::get_if<float>(&v)) return static_cast<int>(std::lround(*f));
+        return 0;
+    });
+}
+Vec4 Material::GetVector(const std::string& name) const {
+    return ValueOf(_values, _shader, name, [](const Value& v) {
+        if (auto* c = std::get_if<Color>(&v)) return c->ToVec4();
+        if (auto* x = std::get_if<Vec4>(&v)) return *x;
+        return Vec4(0);
+    });
+}
+Color Material::GetColor(const std::string& name) const { return Color::FromVec4(GetVector(name)); }
+std::shared_ptr<Texture> Material::GetTexture(const std::string& name) const {
+    auto t = ValueOf(_values, _shader, name, [](const Value& v) {
+        auto* p = std::get_if<std::shared_ptr<Texture>>(&v);
+        return p ? *p : std::shared_ptr<Texture>();
+    });
+    return t ? t : Texture::White();
+}
+
+void Material::EnableKeyword(const std::string& keyword) {
+    if (_keywords.insert(keyword).second) ++_version;
+}
+void Material::DisableKeyword(const std::string& keyword) {
+    if (_keywords.erase(keyword)) ++_version;
+}
+bool Material::IsKeywordEnabled(const std::string& keyword) const { return _keywords.count(keyword) != 0; }
+
+int Material::RenderQueue() const {
+    if (renderQueue >= 0) return renderQueue;
+    return _shader == "Particles" ? 3000 : 2000;
+}
+
+bool Material::IsBlended() const { return !(GetInt("_SrcBlend") == 1 && GetInt("_DstBlend") == 0); }
+
+void Material::ApplyJson(const nlohmann::json& properties, const std::string& where,
+                         const std::function<std::shared_ptr<Texture>(const std::string&)>& loadTexture) {
+    if (!properties.is_object()) {
+        if (!properties.is_null()) Log::Warning(where + ": material properties must be a JSON object");
+        return;
+    }
+    for (auto& [name, value] : properties.items()) {
+        const ShaderProperty* p = FindProperty(_shader, name);
+        if (!p) {
+            Log::Warning(where + ": unknown shader property \"" + name + "\" (ignored)");
+            continue;
+        }
+        bool ok = true;
+        switch (p->type) {
+            case PropertyType::Float:
+            case PropertyType::Int:
+                ok = value.is_number();
+                if (ok) SetFloat(name, value.get<float>());
+                break;
+            case PropertyType::Color:
+            case PropertyType::Vector: {
+                float c[4] = {1, 1, 1, 1};
+                Color hex;
+                if (value.is_string() && ParseHex(value.get<std::string>(), hex))
+                    SetColor(name, hex);
+                else if ((ok = ReadNumbers(value, c, p->type == PropertyType::Color ? 3 : 4, 4)))
+                    SetVector(name, {c[0], c[1], c[2], c[3]});
+                else
+                    ok = false;
+                break;
+            }
+            case PropertyType::Texture:
+                ok = value.is_string() || value.is_null();
+                if (value.is_string() && loadTexture)
+                    SetTexture(name, loadTexture(value.get<std::string>()));
+                else if (value.is_null())
+                    SetTexture(name, nullptr);
+                break;
+        }
+        if (!ok) Log::Warning(where + ": shader property \"" + name + "\" has a value of the wrong kind (ignored)");
+    }
+}
+
+std::shared_ptr<Material> LoadMaterialFile(const std::string& fullPath,
+                                           const std::function<std::shared_ptr<Texture>(const std::string&)>& loadTexture) {
+    std::ifstream in(fullPath);
+    if (!in) {
+        Log::Error("Material file \"" + fullPath + "\" not found");
+        return nullptr;
+    }
+    nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
+    if (j.is_discarded() || !j.is_object()) {
+        Log::Error("Material file \"" + fullPath + "\" is not a JSON object");
+        return nullptr;
+    }
+    std::string name = j.value("name", std::string());
+    if (name.empty()) {
+        auto slash = fullPath.find_last_of('/');
+        name = fullPath.substr(slash == std::string::npos ? 0 : slash + 1);
+        if (auto dot = name.rfind('.'); dot != std::string::npos) name.resize(dot);
+    }
+    auto m = std::make_shared<Material>(name, j.value("shader", std::string("Lit")));
+    if (j.contains("renderQueue") && j["renderQueue"].is_number_integer()) m->renderQueue = j["renderQueue"].get<int>();
+    if (j.contains("keywords") && j["keywords"].is_array())
+        for (auto& k : j["keywords"])
+            if (k.is_string()) m->EnableKeyword(k.get<std::string>());
+    if (j.contains("properties")) m->ApplyJson(j["properties"], fullPath, loadTexture);
+    return m;
+}
+
+}  // namespace engine::render

@@ -1,0 +1,199 @@
+#include "engine/render/sdl_platform.h"
+
+#include <SDL.h>
+#include <epoxy/gl.h>
+
+#include "engine/core/log.h"
+#include "engine/core/world.h"
+#include "engine/input/input_system.h"
+#include "engine/render/gl_renderer.h"
+#include "engine/render/image_file.h"
+#include "engine/render/render_scene.h"
+
+namespace engine::render {
+
+namespace {
+const bool kRegistered = Platform::Register("sdl", [](const PlatformOptions& o) -> std::unique_ptr<Platform> {
+    return std::make_unique<SdlPlatform>(o);
+});
+}  // namespace
+
+SdlPlatform::SdlPlatform(const PlatformOptions& options) : _options(options) { (void)kRegistered; }
+
+SdlPlatform::~SdlPlatform() { Shutdown(); }
+
+void SdlPlatform::Shutdown() {
+    if (_renderer && _context) SDL_GL_MakeCurrent(_window, _context);
+    _renderer.reset();
+    if (_context) SDL_GL_DeleteContext(_context);
+    _context = nullptr;
+    if (_window) SDL_DestroyWindow(_window);
+    _window = nullptr;
+    if (_sdlStarted) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        // The last user of SDL also frees its global state (hints, the EGL loader), which the
+        // sanitizer build otherwise reports as leaked.
+        if (SDL_WasInit(0) == 0) SDL_Quit();
+    }
+    _sdlStarted = false;
+}
+
+bool SdlPlatform::Start(World& world) {
+    // Mouse events made up from touches would double every finger; touches are read directly.
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        Log::Error(std::string("The window system could not start: ") + SDL_GetError());
+        return false;
+    }
+    _sdlStarted = true;
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+    int w = _options.width > 0 ? _options.width : 540, h = _options.height > 0 ? _options.height : 960;
+    _window = SDL_CreateWindow("Vortanix", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
+                               SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_SHOWN);
+    if (!_window) {
+        Log::Error(std::string("The window could not be created: ") + SDL_GetError());
+        Shutdown();
+        return false;
+    }
+    _context = SDL_GL_CreateContext(_window);
+    if (!_context) {
+        Log::Error(std::string("No OpenGL 3.3 core context: ") + SDL_GetError());
+        Shutdown();
+        return false;
+    }
+    SDL_GL_MakeCurrent(_window, _context);
+    // Vsync is a wish: offscreen and some drivers refuse it, which only costs extra frames.
+    SDL_GL_SetSwapInterval(_options.vsync ? 1 : 0);
+    _renderer = std::make_unique<GlRenderer>();
+    if (!_renderer->Ok()) {
+        Shutdown();
+        return false;
+    }
+    world.Service<RenderScene>();
+    world.Service<input::InputSystem>().SetScreenSize(DrawableSize());
+    return true;
+}
+
+Vec2 SdlPlatform::DrawableSize() const {
+    int w = 0, h = 0;
+    if (_window) SDL_GL_GetDrawableSize(_window, &w, &h);
+    return {static_cast<float>(std::max(w, 1)), static_cast<float>(std::max(h, 1))};
+}
+
+Vec2 SdlPlatform::ToPixels(float x, float y) const {
+    int ww = 1, wh = 1;
+    SDL_GetWindowSize(_window, &ww, &wh);
+    Vec2 d = DrawableSize();
+    float sx = d.x / std::max(ww, 1), sy = d.y / std::max(wh, 1);
+    // SDL counts rows from the top; our screen space starts at the bottom.
+    return {x * sx, d.y - y * sy};
+}
+
+void SdlPlatform::Handle(World& world, const SDL_Event& e) {
+    auto& input = world.Service<input::InputSystem>();
+    Vec2 size = DrawableSize();
+    switch (e.type) {
+        case SDL_WINDOWEVENT:
+            if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) _paused = true;
+            if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) _paused = false;
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+            if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID && !_mouseDown) {
+                _mouseDown = true;
+                input.InjectFingerDown(0, ToPixels(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
+            }
+            break;
+        case SDL_MOUSEMOTION:
+            if (_mouseDown && e.motion.which != SDL_TOUCH_MOUSEID)
+                input.InjectFingerMove(0, ToPixels(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)));
+            break;
+        case SDL_MOUSEBUTTONUP:
+            if (e.button.button == SDL_BUTTON_LEFT && _mouseDown) {
+                _mouseDown = false;
+                input.InjectFingerUp(0);
+            }
+            break;
+        case SDL_FINGERDOWN: {
+            int index = 1;
+            for (;; ++index) {
+                bool used = false;
+                for (auto& [id, i] : _touchFingers) used |= i == index;
+                if (!used) break;
+            }
+            _touchFingers[static_cast<long long>(e.tfinger.fingerId)] = index;
+            input.InjectFingerDown(index, {e.tfinger.x * size.x, (1 - e.tfinger.y) * size.y});
+            break;
+        }
+        case SDL_FINGERMOTION: {
+            auto it = _touchFingers.find(static_cast<long long>(e.tfinger.fingerId));
+            if (it != _touchFingers.end())
+                input.InjectFingerMove(it->second, {e.tfinger.x * size.x, (1 - e.tfinger.y) * size.y});
+            break;
+        }
+        case SDL_FINGERUP: {
+            auto it = _touchFingers.find(static_cast<long long>(e.tfinger.fingerId));
+            if (it != _touchFingers.end()) {
+                input.InjectFingerUp(it->second);
+                _touchFingers.erase(it);
+            }
+            break;
+        }
+        case SDL_KEYDOWN:
+        case SDL_KEYUP:
+            if (!e.key.repeat) input.InjectKey(SDL_GetKeyName(e.key.keysym.sym), e.type == SDL_KEYDOWN);
+            break;
+        default:
+            break;
+    }
+}
+
+bool SdlPlatform::PumpEvents(World& world) {
+    if (!_window) return false;
+    SDL_Event e;
+    bool open = true;
+    while (SDL_PollEvent(&e)) {
+        if (e.type == SDL_QUIT) open = false;
+        Handle(world, e);
+    }
+    world.Service<input::InputSystem>().SetScreenSize(DrawableSize());
+    return open;
+}
+
+void SdlPlatform::EndFrame(World& world) {
+    if (!_renderer) return;
+    _renderer->Render(world, DrawableSize());
+    if (!_options.screenshotPath.empty() && !_screenshotTaken && _options.screenshotFrame >= 0 &&
+        world.GetTime().FrameCount() == _options.screenshotFrame) {
+        SaveScreenshot(_options.screenshotPath);
+        _screenshotTaken = true;
+    }
+    SDL_GL_SwapWindow(_window);
+}
+
+void SdlPlatform::Finish(World& world) {
+    if (!_renderer || _options.screenshotPath.empty() || _screenshotTaken) return;
+    // The last frame is already on screen; drawing the same state again gives the same picture
+    // without reading back every frame just in case it is the last.
+    _renderer->Render(world, DrawableSize());
+    SaveScreenshot(_options.screenshotPath);
+    _screenshotTaken = true;
+}
+
+bool SdlPlatform::SaveScreenshot(const std::string& path) const {
+    if (!_renderer) return false;
+    Vec2 size = DrawableSize();
+    int w = static_cast<int>(size.x), h = static_cast<int>(size.y);
+    bool ok = WritePng(path, w, h, _renderer->ReadPixels(w, h), true);
+    if (ok) Log::Info("Screenshot written to " + path);
+    return ok;
+}
+
+}  // namespace engine::render

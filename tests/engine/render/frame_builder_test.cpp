@@ -1,0 +1,91 @@
+#include <gtest/gtest.h>
+
+#include "engine/input/input_system.h"
+#include "engine/render/blob_shadow.h"
+#include "engine/render/camera.h"
+#include "engine/render/material.h"
+#include "engine/render/mesh.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/render/particle_system.h"
+#include "engine/render/renderer.h"
+#include "engine/render/ui_draw_list.h"
+#include "tests/support/test_world.h"
+
+using namespace engine;
+using namespace engine::render;
+
+namespace {
+
+struct FrameFixture : ::testing::Test {
+    vxtest::TestWorld tw;
+    std::unique_ptr<Renderer> renderer = Renderer::CreateNull();
+    std::shared_ptr<Material> shared = std::make_shared<Material>("Shared");
+    void SetUp() override {
+        auto& cam = tw.Create("Main Camera");
+        cam.SetTag("MainCamera");
+        cam.AddComponent<Camera>();
+        cam.GetTransform().SetPosition({0, 0, -10});
+    }
+    MeshRenderer* Box(Vec3 at, std::shared_ptr<Material> m) {
+        auto* r = tw.CreateWith<MeshRenderer>("Box");
+        r->GetTransform().SetPosition(at);
+        r->SetSharedMaterial(std::move(m));
+        return r;
+    }
+    const FrameStats& Render() {
+        renderer->Render(tw.world, {540, 960});
+        return renderer->Stats();
+    }
+};
+
+TEST_F(FrameFixture, RenderersSharingMeshAndMaterialAreOneInstancedDraw) {
+    for (int i = 0; i < 100; ++i) Box({float(i % 10), float(i / 10), 0}, shared);
+    EXPECT_EQ(Render().drawCalls, 1);
+    EXPECT_EQ(Render().instances, 100);
+    EXPECT_EQ(renderer->LastFrame().opaque.size(), 1u);
+
+    shared->SetFloat("_OutlineWidth", 4);  // the outline is a second pass of the same batch
+    EXPECT_EQ(Render().drawCalls, 2);
+    auto* odd = Box({0, 0, 0}, shared);
+    odd->GetMaterial();  // its own copy breaks it out of the batch
+    EXPECT_EQ(Render().drawCalls, 4);
+    odd->Owner().SetActive(false);
+    EXPECT_EQ(Render().drawCalls, 2);
+}
+
+TEST_F(FrameFixture, BlendedBatchesDrawAfterOpaqueFarthestFirst) {
+    auto glassA = std::make_shared<Material>("A"), glassB = std::make_shared<Material>("B");
+    for (auto& g : {glassA, glassB}) {
+        g->SetInt("_SrcBlend", 5);
+        g->SetInt("_DstBlend", 10);
+        g->renderQueue = 3000;
+    }
+    Box({0, 0, 0}, shared);
+    Box({0, 0, 2}, glassA);
+    Box({0, 0, 20}, glassB);
+    Render();
+    const auto& f = renderer->LastFrame();
+    ASSERT_EQ(f.transparent.size(), 2u);
+    EXPECT_EQ(f.transparent[0]->material, glassB);
+    EXPECT_EQ(f.transparent[1]->material, glassA);
+}
+
+TEST_F(FrameFixture, ParticlesShadowsAndUiAddTheirOwnDraws) {
+    Box({0, 0, 0}, shared)->Owner().AddComponent<BlobShadow>();
+    Box({3, 0, 0}, shared)->Owner().AddComponent<BlobShadow>();
+    auto* ps = tw.CreateWith<ParticleSystem>("Fx");
+    ps->Stop(true);
+    ps->Emit(25);
+    auto& ui = tw.world.Service<UiDrawList>();
+    UiVertex tri[3] = {{{0, 0}, {0, 0}, Color::White()}, {{10, 0}, {1, 0}, Color::White()}, {{0, 10}, {0, 1}, Color::White()}};
+    ui.Add(nullptr, tri, 3);
+    ui.Add(nullptr, tri, 3);  // same texture: merged
+    EXPECT_EQ(ui.commands.size(), 1u);
+    const auto& s = Render();
+    EXPECT_EQ(s.drawCalls, 1 + 1 + 1 + 1);  // boxes, shadows, particles, UI
+    EXPECT_EQ(s.particles, 25);
+    EXPECT_EQ(renderer->LastFrame().shadows.size(), 2u);
+    EXPECT_EQ(renderer->LastFrame().particles[0].vertices.size(), 25u * 6);
+}
+
+}  // namespace

@@ -1,0 +1,96 @@
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include "engine/core/platform.h"
+#include "engine/render/camera.h"
+#include "engine/render/gl_renderer.h"
+#include "engine/render/image_file.h"
+#include "engine/render/material.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/render/ui_draw_list.h"
+#include "tests/support/test_world.h"
+
+using namespace engine;
+using namespace engine::render;
+
+namespace {
+
+struct Rgb {
+    int r, g, b;
+};
+Rgb At(const std::vector<std::uint8_t>& px, int w, int x, int yFromTop) {
+    const std::uint8_t* p = &px[(static_cast<std::size_t>(yFromTop) * w + x) * 4];
+    return {p[0], p[1], p[2]};
+}
+
+// A red box ahead of a camera with a blue background, a green box up and to the right (+x, +y), and a
+// white UI square in the lower left corner: the picture shows colours, handedness, row order and UI.
+TEST(ScreenshotTest, OffscreenFrameShowsSceneAndUiWherePlaced) {
+    vxtest::TestWorld tw;
+    vxtest::TempFolder dir;
+    auto file = (dir.Path() / "shot.png").string();
+    PlatformOptions options;
+    options.width = 90;
+    options.height = 160;
+    options.screenshotPath = file;
+    auto platform = Platform::Create("sdl", options);
+    ASSERT_TRUE(platform);
+    if (!platform->Start(tw.world)) GTEST_SKIP() << "no GL context on this machine: " << SDL_GetError();
+
+    auto& camObject = tw.Create("Main Camera");
+    camObject.SetTag("MainCamera");
+    auto* cam = camObject.AddComponent<Camera>();
+    cam->backgroundColor = {0, 0, 1, 1};
+    camObject.GetTransform().SetPosition({0, 0, -6});
+    auto red = std::make_shared<Material>("Red");
+    red->SetColor("_BaseColor", Color::Red());
+    red->SetColor("_EmissionColor", Color(0.3f, 0, 0));
+    auto* box = tw.CreateWith<MeshRenderer>("Red box");
+    box->SetSharedMaterial(red);
+    auto green = std::make_shared<Material>("Green");
+    green->SetColor("_BaseColor", Color::Green());
+    green->SetColor("_EmissionColor", Color(0, 0.3f, 0));
+    auto* corner = tw.CreateWith<MeshRenderer>("Green box");
+    corner->SetSharedMaterial(green);
+    corner->GetTransform().SetPosition({1.6f, 3.f, 0});
+    corner->size = Vec3(0.8f);
+
+    auto& ui = tw.world.Service<UiDrawList>();
+    Color w = Color::White();
+    UiVertex quad[6] = {{{0, 0}, {0, 0}, w}, {{12, 0}, {1, 0}, w}, {{12, 12}, {1, 1}, w},
+                        {{0, 0}, {0, 0}, w}, {{12, 12}, {1, 1}, w}, {{0, 12}, {0, 1}, w}};
+    ui.Add(nullptr, quad, 6);
+
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(platform->PumpEvents(tw.world));
+        tw.Step();
+        platform->EndFrame(tw.world);
+    }
+    platform->Finish(tw.world);
+
+    int width = 0, height = 0;
+    auto px = ReadImageFile(file, width, height);
+    ASSERT_EQ(width, 90);
+    ASSERT_EQ(height, 160);
+    Rgb centre = At(px, width, 45, 80);
+    EXPECT_GT(centre.r, 120);
+    EXPECT_LT(centre.g, 40);
+    EXPECT_LT(centre.b, 40);
+    Rgb background = At(px, width, 80, 140);
+    EXPECT_EQ(background.r, 0);
+    EXPECT_EQ(background.g, 0);
+    EXPECT_EQ(background.b, 255);
+    Vec3 greenAt = cam->WorldToScreenPoint({1.6f, 3.f, 0});
+    ASSERT_GT(greenAt.x, 45);  // right of centre, above it
+    ASSERT_GT(greenAt.y, 80);
+    Rgb g = At(px, width, static_cast<int>(greenAt.x), height - 1 - static_cast<int>(greenAt.y));
+    EXPECT_GT(g.g, 120);
+    EXPECT_LT(g.r, 40);
+    Rgb white = At(px, width, 4, height - 4);  // lower left
+    EXPECT_EQ(white.r, 255);
+    EXPECT_EQ(white.g, 255);
+    EXPECT_EQ(white.b, 255);
+}
+
+}  // namespace
