@@ -73,15 +73,16 @@ Vec3 NavAgent::AgentPositionFromObject() const { return GetTransform().Position(
 
 namespace {
 
-dtCrowdAgentParams MakeParams(const NavAgent& a, bool stopped) {
+dtCrowdAgentParams MakeParams(const NavAgent& a, bool stopped, const NavMeshSettings& s, bool shortcutPath = true) {
     dtCrowdAgentParams p{};
     p.radius = std::max(a.radius, kMinSize);
     p.height = std::max(a.height, kMinSize);
     p.maxAcceleration = std::max(a.acceleration, 0.f);
     p.maxSpeed = stopped ? 0.f : std::max(a.speed, 0.f);
-    p.collisionQueryRange = p.radius * 8;
+    p.collisionQueryRange = p.radius * std::max(s.avoidanceRangeRadii, 1.f);
     p.pathOptimizationRange = p.radius * 30;
-    p.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO | DT_CROWD_SEPARATION |
+    p.updateFlags = DT_CROWD_ANTICIPATE_TURNS | (shortcutPath ? DT_CROWD_OPTIMIZE_VIS : 0) | DT_CROWD_OPTIMIZE_TOPO |
+                    DT_CROWD_SEPARATION |
                     (a.obstacleAvoidance ? DT_CROWD_OBSTACLE_AVOIDANCE : 0);
     p.obstacleAvoidanceType = 0;
     p.queryFilterType = 0;
@@ -121,7 +122,7 @@ void NavAgent::Place() {
         Log::Warning(fmt::format("NavAgent on \"{}\" is off the navigation mesh; placed at the nearest point ({:.2f}, {:.2f}, {:.2f})",
                                  name, nearest[0], nearest[1], nearest[2]));
     }
-    const dtCrowdAgentParams params = MakeParams(*this, _stopped);
+    const dtCrowdAgentParams params = MakeParams(*this, _stopped, s);
     const int index = crowd->addAgent(nearest, &params);
     if (index < 0) {
         if (!_placementWarned)
@@ -294,12 +295,15 @@ float NavAgent::RemainingDistance() const {
 
 // --- the frame -----------------------------------------------------------------------------------
 
-void NavAgent::BeforeCrowdUpdate() {
+void NavAgent::BeforeCrowdUpdate(bool shortcutPath) {
     dtCrowdAgent* ag = Agent();
     if (!ag) return;
-    const dtCrowdAgentParams params = MakeParams(*this, _stopped);
+    const dtCrowdAgentParams params = MakeParams(*this, _stopped, _mesh->Settings(), shortcutPath);
     _mesh->Crowd().Detour()->updateAgentParameters(_crowdIndex, &params);
-    const Vec3 objectPosition = GetTransform().Position();
+    // Untouched since the agent wrote it last frame: nothing to read back (the common case).
+    const Transform& transform = GetTransform();
+    if (updatePosition && transform.Version() == _writtenVersion) return;
+    const Vec3 objectPosition = transform.Position();
     // A planning-only agent starts every step from its object; a moving one only when the game moved it.
     if (!updatePosition || glm::length(objectPosition - _lastObjectPosition) > 1e-4f)
         SyncPosition(objectPosition - Vec3(0, baseOffset, 0));
@@ -358,16 +362,27 @@ void NavAgent::AfterCrowdUpdate(float deltaTime) {
 void NavAgent::WriteObject(float deltaTime) {
     const dtCrowdAgent* ag = Agent();
     Transform& transform = GetTransform();
-    if (updatePosition) {
-        transform.SetPosition(ToVec(ag->npos) + Vec3(0, baseOffset, 0));
-        _lastObjectPosition = transform.Position();
-    }
+    bool turn = false;
+    Quat rotation{1, 0, 0, 0};
     if (updateRotation && deltaTime > 0) {
         const Vec3 flat(ag->vel[0], 0, ag->vel[2]);
         if (glm::length(flat) > 0.05f) {
             const Quat goal = math::LookRotation(glm::normalize(flat));
-            transform.SetRotation(math::RotateTowards(transform.Rotation(), goal, angularSpeed * deltaTime));
+            rotation = math::RotateTowards(transform.Rotation(), goal, angularSpeed * deltaTime);
+            turn = true;
         }
+    }
+    if (updatePosition) {
+        // What was written is what the next frame compares with (a world position read back through
+        // the parents differs by rounding only, far below the move threshold).
+        _lastObjectPosition = ToVec(ag->npos) + Vec3(0, baseOffset, 0);
+        if (turn)
+            transform.SetPositionAndRotation(_lastObjectPosition, rotation);
+        else
+            transform.SetPosition(_lastObjectPosition);
+        _writtenVersion = transform.Version();
+    } else if (turn) {
+        transform.SetRotation(rotation);
     }
 }
 

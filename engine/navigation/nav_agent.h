@@ -1,4 +1,6 @@
 #pragma once
+#include <cstdint>
+
 #include "engine/core/component.h"
 #include "engine/core/math.h"
 
@@ -72,7 +74,8 @@ public:
     /// Forgets its crowd slot (the crowd was replaced); it is placed again.
     void Unplace() { _crowdIndex = -1; }
     /// Before the crowd moves: parameters, and the object's position when the game moved it.
-    void BeforeCrowdUpdate();
+    /// `shortcutPath`: this frame the crowd may shorten the agent's path along what it can see.
+    void BeforeCrowdUpdate(bool shortcutPath = true);
     /// After the crowd moved: arrival, then the object's position and rotation.
     void AfterCrowdUpdate(float deltaTime);
 
@@ -92,6 +95,7 @@ private:
     bool _stopped = false;
     bool _placementWarned = false;
     Vec3 _lastObjectPosition{0};  // object position after the agent last wrote or read it
+    std::uint64_t _writtenVersion = ~0ull;  // transform version right after the agent last moved it
     float _sincePlan = 0;          // seconds since the last full plan
     bool _targetMovedSincePlan = false;
 };

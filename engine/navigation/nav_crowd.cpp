@@ -13,9 +13,9 @@ namespace {
 
 constexpr int kQueryNodes = 4096;
 
-/// Avoidance sampling of middling quality: 22 velocity samples per agent keep 300 agents well under a
-/// millisecond while still steering cleanly around each other.
-dtObstacleAvoidanceParams AvoidanceParams() {
+/// Avoidance sampling as the settings ask; the weights keep the crowd's usual balance between keeping
+/// the desired velocity, the current one and a side preference.
+dtObstacleAvoidanceParams AvoidanceParams(const NavMeshSettings& s) {
     dtObstacleAvoidanceParams p{};
     p.velBias = 0.4f;
     p.weightDesVel = 2.0f;
@@ -24,9 +24,9 @@ dtObstacleAvoidanceParams AvoidanceParams() {
     p.weightToi = 2.5f;
     p.horizTime = 2.5f;
     p.gridSize = 33;
-    p.adaptiveDivs = 5;
-    p.adaptiveRings = 2;
-    p.adaptiveDepth = 2;
+    p.adaptiveDivs = static_cast<unsigned char>(std::clamp(s.avoidanceDivisions, 1, DT_MAX_PATTERN_DIVS));
+    p.adaptiveRings = static_cast<unsigned char>(std::clamp(s.avoidanceRings, 1, DT_MAX_PATTERN_RINGS));
+    p.adaptiveDepth = static_cast<unsigned char>(std::clamp(s.avoidanceDepth, 1, 5));
     return p;
 }
 
@@ -48,7 +48,8 @@ void NavCrowd::Reset(dtNavMesh* mesh, const NavMeshSettings& settings) {
     dtQueryFilter* filter = crowd->getEditableFilter(0);
     filter->setIncludeFlags(detail::kWalkFlag);
     filter->setExcludeFlags(0);
-    const dtObstacleAvoidanceParams avoidance = AvoidanceParams();
+    const dtObstacleAvoidanceParams avoidance = AvoidanceParams(settings);
+    _shortcutInterval = std::max(1, settings.pathShortcutInterval);
     crowd->setObstacleAvoidanceParams(0, &avoidance);
     _crowd = std::move(crowd);
     _query = std::move(query);
@@ -74,8 +75,11 @@ void NavCrowd::PlaceWaiting() {
 
 void NavCrowd::Update(float deltaTime) {
     if (!_crowd) return;
+    // Agents take turns shortening their paths by sight, a share of them each frame.
+    ++_frame;
     for (NavAgent* agent : _agents)
-        if (agent->CrowdIndex() >= 0) agent->BeforeCrowdUpdate();
+        if (agent->CrowdIndex() >= 0)
+            agent->BeforeCrowdUpdate((_frame + static_cast<unsigned>(agent->CrowdIndex())) % _shortcutInterval == 0);
     if (deltaTime > 0) _crowd->update(deltaTime, nullptr);
     for (NavAgent* agent : _agents)
         if (agent->CrowdIndex() >= 0) agent->AfterCrowdUpdate(deltaTime);

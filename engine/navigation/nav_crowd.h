@@ -37,6 +37,8 @@ private:
     detail::CrowdPtr _crowd;
     detail::NavQueryPtr _query;
     std::vector<NavAgent*> _agents;  // enabled agents in the order they were enabled
+    unsigned _frame = 0;
+    unsigned _shortcutInterval = 1;
 };
 
 }  // namespace engine::navigation

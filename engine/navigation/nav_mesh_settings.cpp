@@ -63,6 +63,11 @@ NavMeshSettings NavMeshSettings::FromJson(const nlohmann::json& j, const std::st
     ReadFloat(j, "destinationSearch", s.destinationSearch, 0.01f, 1000.f, file);
     ReadInt(j, "maxAgents", s.maxAgents, 1, 4096, file);
     ReadFloat(j, "maxAgentRadius", s.maxAgentRadius, 0.01f, 50.f, file);
+    ReadInt(j, "avoidanceDivisions", s.avoidanceDivisions, 1, 32, file);
+    ReadInt(j, "avoidanceRings", s.avoidanceRings, 1, 4, file);
+    ReadInt(j, "avoidanceDepth", s.avoidanceDepth, 1, 5, file);
+    ReadFloat(j, "avoidanceRangeRadii", s.avoidanceRangeRadii, 1.f, 50.f, file);
+    ReadInt(j, "pathShortcutInterval", s.pathShortcutInterval, 1, 60, file);
     return s;
 }
 

@@ -36,6 +36,17 @@ struct NavMeshSettings {
     int maxAgents = 512;          ///< [Limits: 1..4096] agents that can be on the mesh at once
     float maxAgentRadius = 1.0f;  ///< [Unit: wu] largest agent radius the crowd expects
 
+    // Steering cost per agent and frame (the crowd's largest costs with hundreds of agents).
+    /// Velocity samples of obstacle avoidance: (divisions x rings + 1) per refinement level.
+    int avoidanceDivisions = 5;  ///< [Limits: 1..32] directions per ring
+    int avoidanceRings = 2;      ///< [Limits: 1..4] speeds per direction
+    int avoidanceDepth = 1;      ///< [Limits: 1..5] refinement levels around the best sample
+    /// Other agents and walls are avoided within this many agent radii. [Limits: 1..50]
+    float avoidanceRangeRadii = 6.0f;
+    /// Frames between two shortcuts of an agent's path along what it can see (agents take turns, so
+    /// each frame only a share of them does it). [Limits: 1..60]
+    int pathShortcutInterval = 4;
+
     /// Reads the members present in `navigation` (an object); a member of the wrong kind or out of
     /// its limits logs an error naming `file` and the member and keeps its default.
     static NavMeshSettings FromJson(const nlohmann::json& navigation, const std::string& file);

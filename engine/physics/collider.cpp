@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <cstring>
 
 #include <fmt/format.h>
 
@@ -156,9 +157,18 @@ void Collider::AppendWorldTriangles(std::vector<Vec3>& vertices, std::vector<int
 
 namespace engine::physics {
 std::uint64_t Collider::HashBytes(const void* data, std::size_t size, std::uint64_t seed) {
+    // Eight bytes a step (every collider is checked at every physics step, mesh vertices included),
+    // with the FNV-1a byte rule for the tail.
     auto* p = static_cast<const unsigned char*>(data);
     std::uint64_t h = seed;
-    for (std::size_t i = 0; i < size; ++i) h = (h ^ p[i]) * 1099511628211ull;
+    std::size_t i = 0;
+    for (; i + 8 <= size; i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, p + i, 8);
+        h = (h ^ word) * 1099511628211ull;
+        h ^= h >> 29;
+    }
+    for (; i < size; ++i) h = (h ^ p[i]) * 1099511628211ull;
     return h;
 }
 }  // namespace engine::physics

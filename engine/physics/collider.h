@@ -90,6 +90,8 @@ private:
     std::unique_ptr<btCollisionObject> _object;  // static or trigger object (solids of a body have none)
     Rigidbody* _body = nullptr;
     btTransform _localInBody = btTransform::getIdentity();  // frame relative to the body's Bullet frame
+    btTransform _followedBodyFrame;  // body frame the own object was last placed from
+    bool _following = false;         // _followedBodyFrame is valid
     std::uint64_t _builtKey = 0;
     Vec3 _builtScale{1};
     bool _builtTrigger = false;

@@ -1,5 +1,8 @@
 #include "engine/physics/contact_tracker.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "engine/core/scene_object.h"
 #include "engine/physics/bullet_convert.h"
 #include "engine/physics/collider.h"
@@ -7,10 +10,6 @@
 
 namespace engine::physics {
 namespace {
-
-// Resting contacts hover around zero separation; a millimetre of slack keeps a box lying on the floor
-// from flickering between exit and enter as the solver settles it.
-constexpr float kTouchDistance = 0.001f;
 
 Collider* ColliderOf(const btCollisionObject* object, int childIndex) {
     const btCollisionShape* shape = object->getCollisionShape();
@@ -49,7 +48,24 @@ void ForTargets(Collider& self, const Ref<Collider>& a, const Ref<Collider>& b, 
 
 }  // namespace
 
-void ContactTracker::Gather(btCollisionDispatcher& dispatcher, std::map<Key, Pair>& out) const {
+void ContactTracker::Gather(btCollisionDispatcher& dispatcher, const std::vector<Touch>& touches,
+                            std::vector<Pair>& out) {
+    out.clear();
+    auto open = [&](Collider* c0, Collider* c1, bool& swapped) -> Pair& {
+        swapped = c1->Serial() < c0->Serial();
+        Collider* a = swapped ? c1 : c0;
+        Collider* b = swapped ? c0 : c1;
+        const Key key{a->Serial(), b->Serial()};
+        // A manifold's points come one after another, so the pair is nearly always the last one.
+        if (out.empty() || out.back().key != key) {
+            Pair& p = out.emplace_back();
+            p.key = key;
+            p.rawA = a;
+            p.rawB = b;
+            p.trigger = a->isTrigger || b->isTrigger;
+        }
+        return out.back();
+    };
     const int manifolds = dispatcher.getNumManifolds();
     for (int m = 0; m < manifolds; ++m) {
         btPersistentManifold* manifold = dispatcher.getManifoldByIndexInternal(m);
@@ -60,76 +76,106 @@ void ContactTracker::Gather(btCollisionDispatcher& dispatcher, std::map<Key, Pai
             Collider* c0 = ColliderOf(manifold->getBody0(), p.m_index0);
             Collider* c1 = ColliderOf(manifold->getBody1(), p.m_index1);
             if (!c0 || !c1 || c0 == c1) continue;
-            const bool swap = c1->Serial() < c0->Serial();
-            Collider* a = swap ? c1 : c0;
-            Collider* b = swap ? c0 : c1;
-            Pair& pair = out[{a->Serial(), b->Serial()}];
-            if (!pair.a) {
-                pair.a.Reset(a);
-                pair.b.Reset(b);
-                pair.trigger = a->isTrigger || b->isTrigger;
-            }
+            bool swap = false;
+            Pair& pair = open(c0, c1, swap);
             if (pair.trigger) continue;
             // Bullet's normal points from body 1 toward body 0; store it from b toward a.
             Vec3 normal = FromBt(p.m_normalWorldOnB);
             ContactPoint cp;
             cp.separation = p.getDistance();
-            cp.thisCollider = a;
-            cp.otherCollider = b;
+            cp.thisCollider = pair.rawA;
+            cp.otherCollider = pair.rawB;
             cp.point = FromBt(swap ? p.getPositionWorldOnA() : p.getPositionWorldOnB());
             cp.normal = swap ? -normal : normal;
             pair.points.push_back(cp);
         }
     }
+    for (const Touch& t : touches) {
+        if (!t.a || !t.b || t.a == t.b) continue;
+        bool swap = false;
+        open(t.a, t.b, swap);
+    }
+    // Sorted by key through a small index (pairs are heavy to move), the points of a pair seen in
+    // more than one manifold merged in the order the manifolds gave them.
+    std::vector<std::pair<Key, std::uint32_t>>& order = _order;
+    order.clear();
+    for (std::uint32_t i = 0; i < out.size(); ++i) order.emplace_back(out[i].key, i);
+    bool sorted = true;
+    for (std::size_t i = 1; i < order.size() && sorted; ++i) sorted = order[i - 1] < order[i];
+    if (sorted) return;
+    std::sort(order.begin(), order.end());
+    std::vector<Pair>& merged = _merged;
+    merged.clear();
+    merged.reserve(out.size());
+    for (const auto& [key, index] : order) {
+        Pair& from = out[index];
+        if (!merged.empty() && merged.back().key == key) {
+            auto& into = merged.back().points;
+            into.insert(into.end(), from.points.begin(), from.points.end());
+            continue;
+        }
+        merged.push_back(std::move(from));
+    }
+    std::swap(out, merged);
+    merged.clear();
 }
 
-void ContactTracker::Update(btCollisionDispatcher& dispatcher) {
-    std::map<Key, Pair> current;
-    Gather(dispatcher, current);
+bool ContactTracker::IsOpen(const Key& key) const {
+    auto it = std::lower_bound(_pairs.begin(), _pairs.end(), key, [](const Pair& p, const Key& k) { return p.key < k; });
+    return it != _pairs.end() && it->key == key;
+}
 
-    struct Pending {
-        Key key;
-        Phase phase;
-        Ref<Collider> a, b;
-        bool trigger;
-        std::vector<ContactPoint> points;
+void ContactTracker::Update(btCollisionDispatcher& dispatcher) { Update(dispatcher, {}); }
+
+void ContactTracker::Update(btCollisionDispatcher& dispatcher, const std::vector<Touch>& touches) {
+    std::vector<Pair>& current = _current;
+    Gather(dispatcher, touches, current);
+
+    std::vector<Pending>& events = _events;
+    events.clear();
+    events.reserve(current.size() + _pairs.size());
+    auto exit = [&](Pair& old) {
+        events.push_back({old.key, Phase::Exit, std::move(old.a), std::move(old.b), old.trigger, {}});
     };
-    std::vector<Pending> events;
-    events.reserve(current.size() + 8);
     auto old = _pairs.begin();
-    for (auto& [key, pair] : current) {
-        while (old != _pairs.end() && old->first < key) {
-            events.push_back({old->first, Phase::Exit, old->second.a, old->second.b, old->second.trigger, {}});
+    for (Pair& pair : current) {
+        while (old != _pairs.end() && old->key < pair.key) exit(*old++);
+        const bool existed = old != _pairs.end() && old->key == pair.key;
+        if (existed) {
+            // The handles of a pair that stays are carried over rather than taken anew.
+            pair.a = std::move(old->a);
+            pair.b = std::move(old->b);
             ++old;
+        } else {
+            pair.a.Reset(pair.rawA);
+            pair.b.Reset(pair.rawB);
         }
-        bool existed = old != _pairs.end() && old->first == key;
-        if (existed) ++old;
-        events.push_back({key, existed ? Phase::Stay : Phase::Enter, pair.a, pair.b, pair.trigger, pair.points});
+        events.push_back({pair.key, existed ? Phase::Stay : Phase::Enter, pair.a, pair.b, pair.trigger,
+                          std::move(pair.points)});
+        pair.points.clear();
+        pair.rawA = pair.rawB = nullptr;
     }
-    for (; old != _pairs.end(); ++old)
-        events.push_back({old->first, Phase::Exit, old->second.a, old->second.b, old->second.trigger, {}});
-    _pairs = std::move(current);
+    while (old != _pairs.end()) exit(*old++);
+    std::swap(_pairs, current);
+    current.clear();
 
     for (auto& e : events) {
         Collider* a = e.a.Get();
         Collider* b = e.b.Get();
         if (!a || !b) continue;
         // A handler earlier in this pass may have taken a collider out (its exit went out then).
-        if (e.phase != Phase::Exit && !_pairs.count(e.key)) continue;
+        if (e.phase != Phase::Exit && !IsOpen(e.key)) continue;
         Deliver(e.phase, *a, *b, e.trigger, e.points);
     }
+    events.clear();
 }
 
 void ContactTracker::Forget(Collider& c) {
     std::vector<Pair> leaving;
-    for (auto it = _pairs.begin(); it != _pairs.end();) {
-        if (it->second.a == &c || it->second.b == &c) {
-            leaving.push_back(std::move(it->second));
-            it = _pairs.erase(it);
-        } else {
-            ++it;
-        }
-    }
+    auto keep = std::stable_partition(_pairs.begin(), _pairs.end(),
+                                      [&](const Pair& p) { return !(p.a == &c || p.b == &c); });
+    std::move(keep, _pairs.end(), std::back_inserter(leaving));
+    _pairs.erase(keep, _pairs.end());
     // Called from the collider's OnDisabled, before a destroyed collider's handle is released, so
     // both sides are still there to hear the exit.
     for (auto& p : leaving)

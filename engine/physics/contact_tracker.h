@@ -1,6 +1,5 @@
 #pragma once
 #include <cstdint>
-#include <map>
 #include <utility>
 #include <vector>
 
@@ -20,8 +19,18 @@ class Collider;
 /// each is checked again just before it is delivered.
 class ContactTracker {
 public:
+    /// Surfaces closer than this touch [Unit: wu]. Resting contacts hover around zero separation; a
+    /// millimetre of slack keeps a box lying on the floor from flickering between exit and enter.
+    static constexpr float kTouchDistance = 0.001f;
+    /// Two colliders found touching without a Bullet manifold (trigger overlaps tested directly).
+    struct Touch {
+        Collider* a;
+        Collider* b;
+    };
     /// Reads the dispatcher's manifolds after a step and delivers the changes.
     void Update(btCollisionDispatcher& dispatcher);
+    /// As Update, with `touches` (trigger pairs found touching this step) counted as well.
+    void Update(btCollisionDispatcher& dispatcher, const std::vector<Touch>& touches);
     /// A collider leaves the simulation: its open pairs exit now, while both sides still exist.
     void Forget(Collider& c);
     std::size_t PairCount() const { return _pairs.size(); }
@@ -29,17 +38,33 @@ public:
 private:
     using Key = std::pair<std::uint64_t, std::uint64_t>;
     struct Pair {
+        Key key;
+        Collider* rawA = nullptr;  // alive while the step's manifolds are read
+        Collider* rawB = nullptr;
         Ref<Collider> a, b;  // a has the smaller serial
         bool trigger = false;
         std::vector<ContactPoint> points;  // seen from a
     };
     enum class Phase { Enter, Stay, Exit };
+    struct Pending {
+        Key key;
+        Phase phase;
+        Ref<Collider> a, b;
+        bool trigger;
+        std::vector<ContactPoint> points;
+    };
 
-    void Gather(btCollisionDispatcher& dispatcher, std::map<Key, Pair>& out) const;
+    /// This step's touching pairs, sorted by key, one entry per pair.
+    void Gather(btCollisionDispatcher& dispatcher, const std::vector<Touch>& touches, std::vector<Pair>& out);
+    bool IsOpen(const Key& key) const;
     static void Deliver(Phase phase, Collider& a, Collider& b, bool trigger, const std::vector<ContactPoint>& pointsOfA);
 
-    std::map<Key, Pair> _pairs;
-    std::uint64_t _generation = 0;
+    // Open pairs sorted by key (a flat array: the whole set is rebuilt and compared every step).
+    std::vector<Pair> _pairs;
+    std::vector<Pair> _current;  // kept between steps so its storage is reused
+    std::vector<Pending> _events;
+    std::vector<std::pair<Key, std::uint32_t>> _order;
+    std::vector<Pair> _merged;
 };
 
 }  // namespace engine::physics

@@ -73,6 +73,98 @@ struct PairFilter : btOverlapFilterCallback {
     }
 };
 
+/// The world's dispatcher, which also carries the trigger overlaps settled without Bullet's narrow
+/// phase during the current step.
+struct Dispatcher : btCollisionDispatcher {
+    using btCollisionDispatcher::btCollisionDispatcher;
+    std::vector<ContactTracker::Touch> touches;
+};
+
+void ClearManifolds(btBroadphasePair& pair) {
+    if (!pair.m_algorithm) return;
+    btManifoldArray manifolds;
+    pair.m_algorithm->getAllContactManifolds(manifolds);
+    for (int i = 0; i < manifolds.size(); ++i) manifolds[i]->clearManifold();
+}
+
+/// Distance from `p` (in the shape's frame) to the surface of a sphere, box or capsule, negative
+/// inside; false for any other shape.
+bool DistanceToShape(const btCollisionShape& shape, const btVector3& p, float& distance) {
+    switch (shape.getShapeType()) {
+        case SPHERE_SHAPE_PROXYTYPE:
+            distance = p.length() - static_cast<const btSphereShape&>(shape).getRadius();
+            return true;
+        case BOX_SHAPE_PROXYTYPE: {
+            const btVector3 h = static_cast<const btBoxShape&>(shape).getHalfExtentsWithMargin();
+            const btVector3 q(btFabs(p.x()) - h.x(), btFabs(p.y()) - h.y(), btFabs(p.z()) - h.z());
+            const btVector3 outside(btMax(q.x(), 0.f), btMax(q.y(), 0.f), btMax(q.z(), 0.f));
+            distance = outside.length() + btMin(btMax(q.x(), btMax(q.y(), q.z())), 0.f);
+            return true;
+        }
+        case CAPSULE_SHAPE_PROXYTYPE: {
+            const auto& capsule = static_cast<const btCapsuleShape&>(shape);
+            const int up = capsule.getUpAxis();
+            btVector3 onAxis(0, 0, 0);
+            onAxis[up] = btClamped(p[up], -capsule.getHalfHeight(), capsule.getHalfHeight());
+            distance = (p - onAxis).length() - capsule.getRadius();
+            return true;
+        }
+        default: return false;
+    }
+}
+
+bool IsSimpleShape(const btCollisionShape& shape) {
+    const int type = shape.getShapeType();
+    return type == SPHERE_SHAPE_PROXYTYPE || type == BOX_SHAPE_PROXYTYPE || type == CAPSULE_SHAPE_PROXYTYPE;
+}
+
+bool ChildPairWanted(const btCollisionShape* s0, const btCollisionShape* s1);
+
+/// The touching colliders of a trigger pair made of a sphere and a sphere, box or capsule, or a body
+/// built of those, tested exactly and without contact manifolds: all a trigger needs is "touching or
+/// not", and a sphere on the floor or beside a body is the commonest trigger pair there is. Appends
+/// them to `touches`; false (nothing appended) for shapes of other kinds, which Bullet's narrow
+/// phase decides.
+bool SimpleTriggerTouches(const btCollisionObject* o0, const btCollisionObject* o1,
+                          std::vector<ContactTracker::Touch>& touches) {
+    const btCollisionShape* s0 = o0->getCollisionShape();
+    const btCollisionShape* s1 = o1->getCollisionShape();
+    if (!s0 || !s1) return false;
+    if (s0->getShapeType() != SPHERE_SHAPE_PROXYTYPE) {
+        std::swap(o0, o1);
+        std::swap(s0, s1);
+        if (s0->getShapeType() != SPHERE_SHAPE_PROXYTYPE) return false;
+    }
+    auto* sphere = static_cast<Collider*>(s0->getUserPointer());
+    if (!sphere) return false;
+    const btVector3 centre = o0->getWorldTransform().getOrigin();
+    const float radius = static_cast<const btSphereShape*>(s0)->getRadius();
+    auto touching = [&](const btCollisionShape& shape, const btTransform& frame) {
+        float distance = 0;
+        DistanceToShape(shape, frame.invXform(centre), distance);
+        return distance - radius <= ContactTracker::kTouchDistance;
+    };
+    if (!s1->isCompound()) {
+        auto* other = static_cast<Collider*>(s1->getUserPointer());
+        if (!other || !IsSimpleShape(*s1)) return false;
+        if (touching(*s1, o1->getWorldTransform())) touches.push_back({sphere, other});
+        return true;
+    }
+    const auto* compound = static_cast<const btCompoundShape*>(s1);
+    const int n = compound->getNumChildShapes();
+    for (int i = 0; i < n; ++i)
+        if (!IsSimpleShape(*compound->getChildShape(i))) return false;
+    for (int i = 0; i < n; ++i) {
+        const btCollisionShape* child = compound->getChildShape(i);
+        auto* other = static_cast<Collider*>(child->getUserPointer());
+        // The same per-collider layer rule the compound's own narrow phase applies.
+        if (!other || !ChildPairWanted(s0, child)) continue;
+        if (touching(*child, o1->getWorldTransform() * compound->getChildTransform(i)))
+            touches.push_back({sphere, other});
+    }
+    return true;
+}
+
 /// Layers are checked per step rather than when the broadphase pair is made, so a layer change
 /// counts from the next step; a pair whose layers do not meet loses its contact points.
 void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info) {
@@ -80,11 +172,13 @@ void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, con
     auto* o1 = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
     ObjectInfo a = Describe(o0), b = Describe(o1);
     if (a.known && b.known && (!LayersMeet(a, b) || !PairWanted(a, b))) {
-        if (pair.m_algorithm) {
-            btManifoldArray manifolds;
-            pair.m_algorithm->getAllContactManifolds(manifolds);
-            for (int i = 0; i < manifolds.size(); ++i) manifolds[i]->clearManifold();
-        }
+        ClearManifolds(pair);
+        return;
+    }
+    // Trigger pairs of simple shapes skip the narrow phase; the tracker hears of them directly.
+    if (a.known && b.known && (a.trigger || b.trigger) &&
+        SimpleTriggerTouches(o0, o1, static_cast<Dispatcher&>(dispatcher).touches)) {
+        ClearManifolds(pair);
         return;
     }
     btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
@@ -109,9 +203,13 @@ void InstallChildFilters() {
 PhysicsWorld::PhysicsWorld(World& world) : _world(world) {
     InstallChildFilters();
     _config = std::make_unique<btDefaultCollisionConfiguration>();
-    _dispatcher = std::make_unique<btCollisionDispatcher>(_config.get());
+    _dispatcher = std::make_unique<Dispatcher>(_config.get());
     _dispatcher->setNearCallback(&NearCallback);
-    _broadphase = std::make_unique<btDbvtBroadphase>();
+    auto broadphase = std::make_unique<btDbvtBroadphase>();
+    // Nearly everything moves every step: one tree-against-tree pass finds the new pairs for less
+    // than a tree query per moved object.
+    broadphase->m_deferedcollide = true;
+    _broadphase = std::move(broadphase);
     _solver = std::make_unique<btSequentialImpulseConstraintSolver>();
     _dynamics = std::make_unique<btDiscreteDynamicsWorld>(_dispatcher.get(), _broadphase.get(), _solver.get(), _config.get());
     _filter = std::make_unique<PairFilter>();
@@ -202,6 +300,7 @@ void PhysicsWorld::InsertObject(Collider& c) {
         o.setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
     }
     o.setWorldTransform(c._body ? c._body->Native()->getWorldTransform() * c._localInBody : c.WorldFrame());
+    c._following = false;
     c._syncedVersion = c.GetTransform().Version();
     _dynamics->addCollisionObject(&o, btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
 }
@@ -283,18 +382,18 @@ void PhysicsWorld::Step(float dt) {
     if (dt <= 0) return;
     BeforeSimulation.Raise();
     PreStep(dt);
+    auto& touches = static_cast<Dispatcher&>(*_dispatcher).touches;
+    touches.clear();
     _dynamics->stepSimulation(dt, 0, dt);
     PostStep();
     AfterSimulation.Raise();
-    _contacts.Update(*_dispatcher);
+    _contacts.Update(*_dispatcher, touches);
 }
 
 void PhysicsWorld::PreStep(float dt) {
     SyncFromScene();
     for (Rigidbody* b : std::vector<Rigidbody*>(_bodies)) b->PrepareStep(dt);
-    for (Collider* c : _colliders)
-        if (c->_object && c->_body)
-            c->_object->setWorldTransform(c->_body->Native()->getWorldTransform() * c->_localInBody);
+    FollowBodies();
     for (Joint* j : _joints)
         if (j->_dirty) j->Build();
 }
@@ -316,11 +415,10 @@ void PhysicsWorld::SyncFromScene() {
         Place(*c);
     }
     for (Rigidbody* b : std::vector<Rigidbody*>(_bodies)) b->SyncFromScene();
+    FollowBodies();
     for (Collider* c : _colliders) {
-        if (!c->_object) continue;
-        if (c->_body) {
-            c->_object->setWorldTransform(c->_body->Native()->getWorldTransform() * c->_localInBody);
-        } else if (c->GetTransform().Version() != c->_syncedVersion) {
+        if (!c->_object || c->_body) continue;
+        if (c->GetTransform().Version() != c->_syncedVersion) {
             c->_object->setWorldTransform(c->WorldFrame());
             c->_syncedVersion = c->GetTransform().Version();
             _dynamics->updateSingleAabb(c->_object.get());
@@ -331,8 +429,19 @@ void PhysicsWorld::SyncFromScene() {
 void PhysicsWorld::PostStep() {
     for (Rigidbody* b : _bodies) b->PostStep();
     // Triggers follow their bodies to where the step left them, so queries between steps see them there.
-    for (Collider* c : _colliders)
-        if (c->_object && c->_body) c->_object->setWorldTransform(c->_body->Native()->getWorldTransform() * c->_localInBody);
+    FollowBodies();
+}
+
+void PhysicsWorld::FollowBodies() {
+    for (Collider* c : _colliders) {
+        if (!c->_object || !c->_body) continue;
+        const btTransform& frame = c->_body->Native()->getWorldTransform();
+        // Most bodies are placed once a step, and this runs around the step more than once.
+        if (c->_following && c->_followedBodyFrame == frame) continue;
+        c->_object->setWorldTransform(frame * c->_localInBody);
+        c->_followedBodyFrame = frame;
+        c->_following = true;
+    }
 }
 
 }  // namespace engine::physics

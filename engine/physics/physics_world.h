@@ -81,6 +81,8 @@ private:
     void PreStep(float dt);
     void BuildPending();
     void PostStep();
+    /// Places the own objects of colliders that ride on a body (triggers) where their body now is.
+    void FollowBodies();
 
     World& _world;
     Vec3 _gravity{0, -9.81f, 0};

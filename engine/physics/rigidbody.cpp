@@ -110,6 +110,7 @@ void Rigidbody::RebuildCompound() {
     auto compound = std::make_unique<btCompoundShape>(true, static_cast<int>(_colliders.size()));
     for (Collider* c : _colliders) {
         c->_localInBody = inverse * c->WorldFrame();
+        c->_following = false;
         if (!c->_builtTrigger) compound->addChildShape(c->_localInBody, c->Shape());
     }
     const bool hasSolids = compound->getNumChildShapes() > 0;
@@ -197,8 +198,11 @@ void Rigidbody::PrepareStep(float dt) {
         Vec3 pos = _hasMovePosition ? _movePosition : Position();
         btTransform frame = MakeBtTransform(pos + rot * (centerOfMass * t.LossyScale()), rot);
         _native->setWorldTransform(frame);
+        _movedTo = pos;
+        _movedRotation = rot;
         if (!IsKinematic()) _native->setInterpolationWorldTransform(frame);
     }
+    _movedThisStep = _hasMovePosition || _hasMoveRotation;
     _hasMovePosition = _hasMoveRotation = false;
 
     if (IsKinematic()) {
@@ -215,8 +219,17 @@ void Rigidbody::PrepareStep(float dt) {
 }
 
 void Rigidbody::PostStep() {
-    const btTransform& frame = _native->getWorldTransform();
+    // The simulation does not move kinematic bodies: only a MovePosition / MoveRotation leaves the
+    // scene behind, and without one the transform is where the body is.
+    if (IsKinematic() && !_movedThisStep && GetTransform().Version() == _syncedVersion) return;
     Transform& t = GetTransform();
+    if (IsKinematic() && _movedThisStep) {
+        // Where the move put it: the simulation leaves kinematic bodies where they were placed.
+        t.SetPositionAndRotation(_movedTo, _movedRotation);
+        _syncedVersion = t.Version();
+        return;
+    }
+    const btTransform& frame = _native->getWorldTransform();
     Quat rot = glm::normalize(FromBt(frame.getRotation()));
     Vec3 pos = FromBt(frame.getOrigin()) - rot * (centerOfMass * t.LossyScale());
     if (IsKinematic()) {

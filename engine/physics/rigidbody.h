@@ -130,6 +130,9 @@ private:
     Vec3 _builtCom{0};
 
     std::uint64_t _syncedVersion = 0;
+    bool _movedThisStep = false;  // a MovePosition / MoveRotation was applied in this step
+    Vec3 _movedTo{0};             // ...to this position and rotation
+    Quat _movedRotation{1, 0, 0, 0};
     bool _hasMovePosition = false;
     bool _hasMoveRotation = false;
     Vec3 _movePosition{0};

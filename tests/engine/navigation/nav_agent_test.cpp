@@ -80,6 +80,38 @@ TEST_F(NavAgentTest, TurnsItsObjectTowardItsMotion) {
     EXPECT_GT(forward.x, 0.95f);
 }
 
+TEST_F(NavAgentTest, AgentsMeetingHeadOnPassEachOtherAndBothArrive) {
+    NavAgent& east = MakeAgent("East", {-8, 0, -5});
+    NavAgent& west = MakeAgent("West", {8, 0, -5});
+    tw.Step();
+    ASSERT_TRUE(east.SetDestination({8, 0, -5}));
+    ASSERT_TRUE(west.SetDestination({-8, 0, -5}));
+    float closest = 100;
+    for (double t = 0; t < 15 && (east.HasPath() || west.HasPath()); t += vxtest::TestWorld::kFrame) {
+        tw.Step();
+        closest = std::min(closest, Flat(east.GetTransform().Position(), west.GetTransform().Position()));
+    }
+    EXPECT_FALSE(east.HasPath());
+    EXPECT_FALSE(west.HasPath());
+    EXPECT_LT(Flat(east.GetTransform().Position(), {8, 0, -5}), 0.3f);
+    EXPECT_LT(Flat(west.GetTransform().Position(), {-8, 0, -5}), 0.3f);
+    EXPECT_GT(closest, 0.8f) << "they steer round each other, radius 0.5 each";
+}
+
+TEST_F(NavAgentTest, MovingAgentCarriesOnFromWhereTheGamePutsItsObject) {
+    NavAgent& agent = MakeAgent("Walker", {-8, 0, -5});
+    tw.Step();
+    ASSERT_TRUE(agent.SetDestination({8, 0, -5}));
+    tw.Step(20);
+    agent.GetTransform().SetPosition({-4, 0, -8});
+    tw.Step();
+    auto& t = agent.GetTransform();
+    EXPECT_LT(Flat(t.Position(), {-4, 0, -8}), 0.2f) << "the agent took up the new place";
+    tw.Step(10);
+    EXPECT_GT(t.Position().x, -4.f);
+    EXPECT_TRUE(agent.HasPath());
+}
+
 TEST_F(NavAgentTest, PlanningOnlyAgentLeavesItsObjectWhereTheGamePutsIt) {
     NavAgent& agent = MakeAgent("Car", {-5, 0, -5});
     agent.updatePosition = false;

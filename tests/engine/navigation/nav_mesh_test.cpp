@@ -135,7 +135,8 @@ TEST(NavMeshTest, BuildsWhenASceneHasLoadedAndAfterAnUnloadOnNextUse) {
 TEST(NavMeshSettingsTest, ReadsMembersAndKeepsDefaultsForBadOnes) {
     vxtest::TestWorld tw;
     nlohmann::json j = {{"agentRadius", 0.8}, {"cellSize", 0.2}, {"tileSize", 64}, {"maxAgents", 300},
-                        {"agentHeight", "tall"}, {"agentMaxSlope", 120}, {"regionMinSize", 2.5}};
+                        {"agentHeight", "tall"}, {"agentMaxSlope", 120}, {"regionMinSize", 2.5},
+                        {"avoidanceRings", 3}, {"pathShortcutInterval", 2}, {"avoidanceDepth", 9}};
     NavMeshSettings s = NavMeshSettings::FromJson(j, "project.json");
     EXPECT_FLOAT_EQ(s.agentRadius, 0.8f);
     EXPECT_FLOAT_EQ(s.cellSize, 0.2f);
@@ -145,7 +146,10 @@ TEST(NavMeshSettingsTest, ReadsMembersAndKeepsDefaultsForBadOnes) {
     EXPECT_FLOAT_EQ(s.agentHeight, d.agentHeight);
     EXPECT_FLOAT_EQ(s.agentMaxSlope, d.agentMaxSlope);
     EXPECT_EQ(s.regionMinSize, d.regionMinSize);
-    EXPECT_EQ(tw.ErrorCount(), 3);
+    EXPECT_EQ(s.avoidanceRings, 3);
+    EXPECT_EQ(s.pathShortcutInterval, 2);
+    EXPECT_EQ(s.avoidanceDepth, d.avoidanceDepth);
+    EXPECT_EQ(tw.ErrorCount(), 4);
     EXPECT_TRUE(tw.log->HasContaining(engine::LogLevel::Error, "project.json: navigation.agentHeight"));
 }
 

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/core/world.h"
+#include "engine/physics/capsule_collider.h"
 #include "tests/engine/physics/physics_test_scene.h"
 
 using namespace engine;
@@ -217,6 +219,72 @@ TEST_F(ContactsTest, SameSceneGivesTheSameContactsAndPositions) {
     Lines first = run();
     EXPECT_GT(first.size(), 100u);
     EXPECT_EQ(first, run());
+}
+
+TEST_F(ContactsTest, TriggerSphereMeetsSimpleShapesByTheirExactSurfaces) {
+    // A trigger sphere (radius 0.5) riding on a kinematic body, set down beside static shapes and a
+    // body's child that are turned or offset, a centimetre into their surface or two clear of it.
+    struct Case {
+        const char* what;
+        Vec3 at;
+        bool touching;
+    };
+    const float corner = std::sqrt(2.f);  // the turned crate's edge lies this far out along x
+    const Case cases[] = {
+        {"turned crate, into its edge", {corner + 0.49f, 0, 0}, true},
+        {"turned crate, clear of its edge", {corner + 0.52f, 0, 0}, false},
+        {"turned crate, wholly inside", {0, 0, 0}, true},
+        {"lying capsule, into its cap", {10 + 1.5f + 0.49f, 0, 0}, true},
+        {"lying capsule, into its side", {10.9f, 0.99f, 0}, true},
+        {"lying capsule, clear of its side", {10, 1.02f, 0}, false},
+        {"ball, into it", {20 + 1.49f, 0, 0}, true},
+        {"ball, clear of it", {20 + 1.52f, 0, 0}, false},
+        {"offset box, into it", {30, 0, 3 + 1.49f}, true},
+        {"offset box, clear of it", {30, 0, 1.49f}, false},
+        {"body's lying capsule, into its cap", {40 + 1.5f + 0.49f, 0, 0}, true},
+        {"body's lying capsule, clear of its side", {40, 1.02f, 0}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Lines heard;
+        vxtest::PhysicsScene scene;
+        scene.Box("crate", {0, 0, 0}, {2, 2, 2}).GetTransform().SetRotation(math::FromEuler({0, 45, 0}));
+        SceneObject& post = scene.tw.Create("post");
+        post.GetTransform().SetPosition({10, 0, 0});
+        post.GetTransform().SetRotation(math::FromEuler({0, 0, 90}));  // its axis along x
+        auto* capsule = post.AddComponent<CapsuleCollider>();
+        capsule->radius = 0.5f;
+        capsule->height = 3;
+        scene.Sphere("ball", {20, 0, 0}, 1);
+        SceneObject& offset = scene.Box("offset", {30, 0, 0}, {2, 2, 2});
+        offset.GetComponent<BoxCollider>()->center = {0, 0, 3};
+        SceneObject& cart = scene.tw.Create("cart");
+        cart.GetTransform().SetPosition({40, 0, 0});
+        cart.AddComponent<Rigidbody>()->isKinematic = true;
+        SceneObject& beam = scene.tw.Create("beam", &cart);
+        beam.GetTransform().SetRotation(math::FromEuler({0, 0, 90}));
+        auto* beamShape = beam.AddComponent<CapsuleCollider>();
+        beamShape->radius = 0.5f;
+        beamShape->height = 3;
+        SceneObject& probe = scene.tw.Create("probe");
+        probe.GetTransform().SetPosition({-50, 0, 0});
+        probe.AddComponent<Rigidbody>()->isKinematic = true;
+        scene.Sphere("reach", {-50, 0, 0}, 0.5f, true, &probe);
+        Listen(probe, heard);
+        scene.Steps(1);
+        probe.GetComponent<Rigidbody>()->MovePosition(c.at);
+        scene.Steps(1);
+        const bool entered = std::any_of(heard.begin(), heard.end(), [](const std::string& l) {
+            return l.find(":TE:") != std::string::npos;
+        });
+        EXPECT_EQ(entered, c.touching) << ::testing::PrintToString(heard);
+        if (!c.touching) continue;
+        heard.clear();
+        probe.GetComponent<Rigidbody>()->MovePosition({-50, 0, 0});
+        scene.Steps(1);
+        ASSERT_EQ(heard.size(), 1u) << "leaving gives its exit, once";
+        EXPECT_NE(heard[0].find(":TX:"), std::string::npos) << heard[0];
+    }
 }
 
 }  // namespace
