@@ -232,6 +232,19 @@ TEST_F(HealthPresentation, BackgroundWaitsItsDelayWhichAFurtherHitDoesNotRestart
     EXPECT_NEAR(b.background->FillAmount(), 0.4f, 1e-4);
 }
 
+TEST_F(HealthPresentation, AShownBarKeepsTheTrailOfTheHealthJustLost) {
+    auto& unit = Unit();
+    Bar b = MakeBar(unit.Owner());  // shown only on damage, the default
+    tw.StepSeconds(0.5);
+    unit.Damage(50);  // appears: both fills start at the health now
+    tw.StepSeconds(0.5);
+    EXPECT_FLOAT_EQ(b.background->FillAmount(), 0.5f);
+    unit.Damage(10);  // already shown: the foreground moves, the background waits
+    tw.StepSeconds(0.3);
+    EXPECT_NEAR(b.foreground->FillAmount(), 0.4f, 1e-4);
+    EXPECT_FLOAT_EQ(b.background->FillAmount(), 0.5f);
+}
+
 TEST_F(HealthPresentation, BarPunchesItsScaleOnDamage) {
     auto& unit = Unit();
     Bar b = MakeBar(unit.Owner(), [](HealthBar& bar) { bar.punchOnDamage = true; });
@@ -374,9 +387,10 @@ TEST_F(HealthPresentation, AUnitBackFromThePoolShowsItsHealthAfresh) {
     unit->Damage(10);
     EXPECT_EQ(Numbers(*spawner).size(), 1u);
     EXPECT_TRUE(b.bar->IsShowing());
-    EXPECT_FLOAT_EQ(b.foreground->FillAmount(), 0.9f);
     tw.Step(3);
     EXPECT_GT(Copy(*m.body)->GetFloat("_OutlineWidth"), 4.5f);
+    tw.StepSeconds(0.3);  // the shown bar's fill moves to the new health at its speed
+    EXPECT_NEAR(b.foreground->FillAmount(), 0.9f, 1e-4);
     EXPECT_EQ(tw.ErrorCount(), 0);
 }
 
