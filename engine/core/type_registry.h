@@ -1,5 +1,4 @@
 #pragma once
-#include <cassert>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -11,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/event.h"
+#include "engine/core/log.h"
 
 namespace engine {
 
@@ -161,7 +161,8 @@ public:
     /// [Limits: not "type" or "enabled": scene files use those keys for the component itself]
     template <class V>
     TypeBuilder& Field(std::string name, V T::*member) {
-        assert(name != "type" && name != "enabled" && "field name taken by the scene format");
+        if (name == "type" || name == "enabled")
+            Log::Error("Field '" + name + "' of " + _info.name + " is named like a key of the scene format");
         FieldInfo f;
         f.name = std::move(name);
         f.read = [member](void* self, const nlohmann::json& j, const FieldContext& ctx) {
