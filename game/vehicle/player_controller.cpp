@@ -15,7 +15,7 @@
 #include "engine/vehicle/vehicle_controller.h"
 #include "game/core/action_manager.h"
 #include "game/core/core_manager.h"
-#include "game/enemies/health_controller.h"
+#include "game/enemies/health/health_controller.h"
 #include "game/vehicle/persistant_data.h"
 #include "game/vehicle/rcar_controller.h"
 #include "game/vehicle/target_area_controller.h"

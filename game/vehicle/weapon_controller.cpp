@@ -5,7 +5,7 @@
 #include "engine/core/type_registry.h"
 #include "engine/core/world.h"
 #include "engine/tween/tween_manager.h"
-#include "game/enemies/health_controller.h"
+#include "game/enemies/health/health_controller.h"
 
 void WeaponController::OnCreated() {
     // The car's health is the nearest one at or above the weapon.

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "game/enemies/health_controller.h"
+#include "game/enemies/health/health_controller.h"
 #include "tests/support/test_world.h"
 
 using Vortanix::HealthController;

@@ -14,10 +14,10 @@
 #include "engine/tween/tween_manager.h"
 #include "engine/ui/image.h"
 #include "engine/ui/world_text.h"
-#include "game/enemies/damage_material_controller.h"
-#include "game/enemies/damage_text_spawner.h"
-#include "game/enemies/health_bar.h"
-#include "game/enemies/health_controller.h"
+#include "game/enemies/health/damage_material_controller.h"
+#include "game/enemies/health/damage_text_spawner.h"
+#include "game/enemies/health/health_bar.h"
+#include "game/enemies/health/health_controller.h"
 #include "tests/support/test_world.h"
 
 using engine::Color;

@@ -13,7 +13,7 @@
 #include "engine/render/virtual_camera.h"
 #include "engine/scene/scene_manager.h"
 #include "engine/vehicle/vehicle_controller.h"
-#include "game/enemies/health_controller.h"
+#include "game/enemies/health/health_controller.h"
 #include "game/vehicle/camera_fov_controller.h"
 #include "game/vehicle/car_joystick_binder.h"
 #include "game/vehicle/joystick_controller.h"

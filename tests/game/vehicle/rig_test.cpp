@@ -3,7 +3,7 @@
 #include "engine/core/layers.h"
 #include "engine/physics/box_collider.h"
 #include "engine/physics/rigidbody.h"
-#include "game/enemies/health_controller.h"
+#include "game/enemies/health/health_controller.h"
 #include "game/vehicle/rcar_controller.h"
 #include "game/vehicle/weapon_controller.h"
 #include "tests/support/test_world.h"

@@ -1,4 +1,4 @@
-#include "game/enemies/damage_material_controller.h"
+#include "game/enemies/health/damage_material_controller.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -15,7 +15,7 @@
 #include "engine/render/texture.h"
 #include "engine/tween/tween_manager.h"
 #include "game/core/vortanix_utils.h"
-#include "game/enemies/health_controller.h"
+#include "game/enemies/health/health_controller.h"
 
 namespace Vortanix {
 

@@ -1,4 +1,4 @@
-#include "game/enemies/damage_text_spawner.h"
+#include "game/enemies/health/damage_text_spawner.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -16,7 +16,7 @@
 #include "engine/ui/text.h"
 #include "engine/ui/ui_tweens.h"
 #include "game/core/vortanix_utils.h"
-#include "game/enemies/health_controller.h"
+#include "game/enemies/health/health_controller.h"
 
 namespace Vortanix {
 

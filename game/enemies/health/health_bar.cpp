@@ -1,4 +1,4 @@
-#include "game/enemies/health_bar.h"
+#include "game/enemies/health/health_bar.h"
 
 #include "engine/core/log.h"
 #include "engine/core/scene_object.h"
@@ -10,7 +10,7 @@
 #include "engine/ui/image.h"
 #include "engine/ui/ui_tweens.h"
 #include "game/core/vortanix_utils.h"
-#include "game/enemies/health_controller.h"
+#include "game/enemies/health/health_controller.h"
 
 namespace Vortanix {
 

@@ -1,4 +1,4 @@
-#include "game/enemies/health_controller.h"
+#include "game/enemies/health/health_controller.h"
 
 #include <algorithm>
 
