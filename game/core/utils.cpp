@@ -1,8 +1,10 @@
 #include "game/core/utils.h"
 
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 
 #include "engine/core/log.h"
 #include "engine/core/paths.h"
@@ -12,6 +14,15 @@
 #include "game/core/string_record_format.h"
 
 namespace Helpers {
+
+namespace {
+/// Equal once both are narrowed to float; values beyond the float range are compared as they are.
+bool SameAsFloats(double a, double b) {
+    constexpr double kLargest = std::numeric_limits<float>::max();
+    if (std::abs(a) > kLargest || std::abs(b) > kLargest) return a == b;
+    return static_cast<float>(a) == static_cast<float>(b);
+}
+}  // namespace
 
 Utils* Utils::Request() {
     if (!_instance) {
@@ -108,7 +119,7 @@ std::string Utils::Misfit(const nlohmann::json& saved, const nlohmann::json& rea
     if (saved.is_number() && readBack.is_number()) {
         // Float fields hold floats: the text of a double need only come back to the same float.
         const bool same = saved.is_number_float() || readBack.is_number_float()
-                              ? static_cast<float>(saved.get<double>()) == static_cast<float>(readBack.get<double>())
+                              ? SameAsFloats(saved.get<double>(), readBack.get<double>())
                               : saved == readBack;
         return same ? "" : where + ": " + dump(saved) + " does not fit its field (read as " + dump(readBack) + ")";
     }
