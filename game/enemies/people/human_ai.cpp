@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <fmt/format.h>
+#include <glm/common.hpp>
 #include <glm/geometric.hpp>
 
 #include "engine/animation/animator.h"
@@ -31,8 +32,8 @@ namespace {
 const int kSpeedId = engine::animation::Animator::StringToHash("_speed");
 const int kStrikeId = engine::animation::Animator::StringToHash("_strike");
 constexpr int kStrikeLayer = 1;
-/// How far from an off-mesh destination the nearest mesh point is looked for.
-constexpr float kOffMeshSearch = 100;
+/// How far from an off-mesh destination (brought within the mesh's bounds) a mesh point is looked for.
+constexpr float kOffMeshSearch = 20;
 }  // namespace
 
 // The spawner calls MoveDummy and FactorData in the frame it makes a person, before the person's first
@@ -103,9 +104,12 @@ void HumanAI::Steer() {
     if (!_targetPosition || !_navAgent || !_navAgent->IsActiveAndEnabled()) return;
     if (_navAgent->SetDestination(*_targetPosition) || !_navAgent->IsOnNavMesh()) return;
     // The target is nowhere near the mesh: walk to the mesh point nearest it instead.
+    // Brought inside the mesh's bounds first, so a target far beyond its edge still finds the edge.
     auto* mesh = GetWorld().FindService<engine::navigation::NavMesh>();
     engine::navigation::NavMeshHit hit;
-    if (!mesh || !mesh->SamplePosition(*_targetPosition, hit, kOffMeshSearch)) return;
+    if (!mesh) return;
+    const engine::Vec3 inside = glm::clamp(*_targetPosition, mesh->BoundsMin(), mesh->BoundsMax());
+    if (!mesh->SamplePosition(inside, hit, kOffMeshSearch)) return;
     if (!_offMeshWarned) {
         _offMeshWarned = true;
         const engine::Vec3 t = *_targetPosition;

@@ -16,12 +16,14 @@ void HumanKillerTrigger::OnCreated() { _body = GetComponentInParent<engine::phys
 
 void HumanKillerTrigger::OnTriggerEnter(engine::physics::Collider& other) {
     HumanAI* human = other.Owner().GetComponentInParent<HumanAI>();
-    if (!human || human->IsDead()) return;
+    if (!human) return;
     auto* health = human->GetComponent<HealthController>();
     if (!health) return;
+    const bool wasDead = human->IsDead();
     const engine::Vec3 velocity = _body ? _body->Velocity() : engine::Vec3(0);
     const float speed = glm::length(velocity);
     if (_body && speed < minKillSpeed) {
+        if (wasDead) return;
         // Crawling or parked: the car shoves the person aside instead of running them over.
         engine::Vec3 away = human->GetTransform().Position() - GetTransform().Position();
         away.y = 0;
@@ -30,7 +32,8 @@ void HumanKillerTrigger::OnTriggerEnter(engine::physics::Collider& other) {
         return;
     }
     health->Kill();
-    if (!_body || speed <= 0) return;
+    // A body already down is not run over twice: no second throw, no second bump.
+    if (wasDead || !_body || speed <= 0) return;
     human->ThrowRagdoll(velocity * throwSpeedFactor + engine::Vec3(0, throwUpSpeed, 0));
     _body->SetVelocity(velocity * (1 - bumpSpeedLoss));
 }

@@ -4,6 +4,7 @@
 #include "engine/core/scene_object.h"
 #include "engine/core/transform.h"
 #include "engine/core/type_registry.h"
+#include "engine/core/world.h"
 #include "engine/physics/joint.h"
 #include "engine/physics/rigidbody.h"
 
@@ -30,15 +31,19 @@ void RagdollKiller::Die() {
     Record();
     _dead = true;
     if (_animator) _animator->SetEnabled(false);
+    // A body just switched on has no simulation body until the next step, so the one-step force is
+    // given as the velocity it would add.
+    const float step = GetWorld().GetTime().FixedDeltaTime();
     for (const Bone& bone : _bones) {
         bone.body->SetEnabled(true);
         bone.body->isKinematic = false;
-        bone.body->AddForce(forcePerBone, engine::physics::ForceMode::Force);
+        const float mass = bone.body->mass > 0 ? bone.body->mass : 1.f;
+        bone.body->SetVelocity(bone.body->Velocity() + forcePerBone / mass * step);
     }
 }
 
 void RagdollKiller::Throw(engine::Vec3 velocityChange) {
-    for (const Bone& bone : _bones) bone.body->AddForce(velocityChange, engine::physics::ForceMode::VelocityChange);
+    for (const Bone& bone : _bones) bone.body->SetVelocity(bone.body->Velocity() + velocityChange);
 }
 
 void RagdollKiller::Revive() {
