@@ -69,7 +69,8 @@ void ReadTrack(const std::string& path, const nlohmann::json& j, const FieldCont
         else
             ctx.At(key).Error("unknown member (expected \"position\", \"rotation\" or \"scale\")");
     }
-    if (!track.position.Empty() || !track.rotation.Empty() || !track.scale.Empty()) clip.tracks.push_back(std::move(track));
+    if (!track.position.Empty() || !track.rotation.Empty() || !track.scale.Empty())
+        clip.tracks.push_back(std::move(track));
 }
 
 bool AnyTypeHasOperation(const std::string& name) {
@@ -88,7 +89,8 @@ void ReadEvent(const nlohmann::json& j, const FieldContext& ctx, AnimationClip& 
     e.operation = j["operation"].get<std::string>();
     e.file = clip.file;
     e.jsonPath = ctx.path;
-    if (e.time < 0 || e.time > clip.length) return ctx.At("time").Error("outside the clip (0.." + std::to_string(clip.length) + ")");
+    if (e.time < 0 || e.time > clip.length)
+        return ctx.At("time").Error("outside the clip (0.." + std::to_string(clip.length) + ")");
     if (j.contains("argument")) e.argument = j["argument"];
     if (j.contains("component")) {
         const auto& c = j["component"];

@@ -23,10 +23,9 @@
 // type has) is an error line "<file>: <json path>: <what>"; the faulty track or event is skipped and
 // the rest of the clip still plays.
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "engine/animation/keyframe_curve.h"
 #include "engine/core/math.h"

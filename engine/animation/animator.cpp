@@ -1,9 +1,9 @@
 #include "engine/animation/animator.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <cstdint>
-
-#include <fmt/format.h>
 
 #include "engine/animation/animation_library.h"
 #include "engine/animation/animator_pose.h"
@@ -37,10 +37,14 @@ namespace {
 
 const char* KindName(ParameterKind kind) {
     switch (kind) {
-        case ParameterKind::Float: return "float";
-        case ParameterKind::Int: return "int";
-        case ParameterKind::Bool: return "bool";
-        case ParameterKind::Trigger: return "trigger";
+        case ParameterKind::Float:
+            return "float";
+        case ParameterKind::Int:
+            return "int";
+        case ParameterKind::Bool:
+            return "bool";
+        case ParameterKind::Trigger:
+            return "trigger";
     }
     return "?";
 }
@@ -138,8 +142,8 @@ void Animator::FireEvents() {
             if (!self) return;
         }
         if (!called && keep->FirstReport("receiver:" + e->file + e->jsonPath + e->operation))
-            Log::Error(fmt::format("{}: {}: no component of '{}' has operation '{}'", e->file, e->jsonPath, owner.Name(),
-                                   e->operation));
+            Log::Error(fmt::format("{}: {}: no component of '{}' has operation '{}'", e->file, e->jsonPath,
+                                   owner.Name(), e->operation));
     }
 }
 
@@ -150,12 +154,14 @@ int Animator::ParameterIndex(int id, ParameterKind kind, std::string_view name) 
     if (index >= 0 && c.parameters[static_cast<std::size_t>(index)].kind == kind) return index;
     const std::string label = name.empty() ? fmt::format("#{}", id) : fmt::format("'{}'", name);
     if (c.FirstReport(fmt::format("param:{}:{}", KindName(kind), id)))
-        Log::Warning(fmt::format("{}: no {} parameter {} (set on '{}')", c.file, KindName(kind), label, Owner().Name()));
+        Log::Warning(
+            fmt::format("{}: no {} parameter {} (set on '{}')", c.file, KindName(kind), label, Owner().Name()));
     return -1;
 }
 
 void Animator::SetFloat(int id, float v) {
-    if (int i = ParameterIndex(id, ParameterKind::Float, {}); i >= 0) _runtime->params[static_cast<std::size_t>(i)].f = v;
+    if (int i = ParameterIndex(id, ParameterKind::Float, {}); i >= 0)
+        _runtime->params[static_cast<std::size_t>(i)].f = v;
 }
 void Animator::SetFloat(std::string_view name, float v) {
     if (int i = ParameterIndex(StringToHash(name), ParameterKind::Float, name); i >= 0)
@@ -169,21 +175,24 @@ void Animator::SetInteger(std::string_view name, int v) {
         _runtime->params[static_cast<std::size_t>(i)].i = v;
 }
 void Animator::SetBool(int id, bool v) {
-    if (int i = ParameterIndex(id, ParameterKind::Bool, {}); i >= 0) _runtime->params[static_cast<std::size_t>(i)].b = v;
+    if (int i = ParameterIndex(id, ParameterKind::Bool, {}); i >= 0)
+        _runtime->params[static_cast<std::size_t>(i)].b = v;
 }
 void Animator::SetBool(std::string_view name, bool v) {
     if (int i = ParameterIndex(StringToHash(name), ParameterKind::Bool, name); i >= 0)
         _runtime->params[static_cast<std::size_t>(i)].b = v;
 }
 void Animator::SetTrigger(int id) {
-    if (int i = ParameterIndex(id, ParameterKind::Trigger, {}); i >= 0) _runtime->params[static_cast<std::size_t>(i)].b = true;
+    if (int i = ParameterIndex(id, ParameterKind::Trigger, {}); i >= 0)
+        _runtime->params[static_cast<std::size_t>(i)].b = true;
 }
 void Animator::SetTrigger(std::string_view name) {
     if (int i = ParameterIndex(StringToHash(name), ParameterKind::Trigger, name); i >= 0)
         _runtime->params[static_cast<std::size_t>(i)].b = true;
 }
 void Animator::ResetTrigger(int id) {
-    if (int i = ParameterIndex(id, ParameterKind::Trigger, {}); i >= 0) _runtime->params[static_cast<std::size_t>(i)].b = false;
+    if (int i = ParameterIndex(id, ParameterKind::Trigger, {}); i >= 0)
+        _runtime->params[static_cast<std::size_t>(i)].b = false;
 }
 
 float Animator::GetFloat(int id) const {
@@ -223,7 +232,10 @@ std::string Animator::CurrentStateName(int layerIndex) const {
     const AnimatorRuntime& r = *_runtime;
     if (!r.controller || layerIndex < 0 || layerIndex >= static_cast<int>(r.layers.size())) return {};
     int state = r.layers[static_cast<std::size_t>(layerIndex)].State();
-    return state < 0 ? std::string() : r.controller->layers[static_cast<std::size_t>(layerIndex)].states[static_cast<std::size_t>(state)].name;
+    return state < 0 ? std::string()
+                     : r.controller->layers[static_cast<std::size_t>(layerIndex)]
+                           .states[static_cast<std::size_t>(state)]
+                           .name;
 }
 
 }  // namespace engine::animation

@@ -57,10 +57,14 @@ void ControllerReader::ReadParameters(const nlohmann::json& j, const FieldContex
         param.name = p["name"].get<std::string>();
         param.id = Animator::StringToHash(param.name);
         std::string type = p.value("type", std::string("float"));
-        if (type == "float") param.kind = ParameterKind::Float;
-        else if (type == "int") param.kind = ParameterKind::Int;
-        else if (type == "bool") param.kind = ParameterKind::Bool;
-        else if (type == "trigger") param.kind = ParameterKind::Trigger;
+        if (type == "float")
+            param.kind = ParameterKind::Float;
+        else if (type == "int")
+            param.kind = ParameterKind::Int;
+        else if (type == "bool")
+            param.kind = ParameterKind::Bool;
+        else if (type == "trigger")
+            param.kind = ParameterKind::Trigger;
         else {
             at.At("type").Error("expected \"float\", \"int\", \"bool\" or \"trigger\"");
             continue;
@@ -72,11 +76,15 @@ void ControllerReader::ReadParameters(const nlohmann::json& j, const FieldContex
         if (p.contains("default")) {
             const auto& d = p["default"];
             bool ok = param.kind == ParameterKind::Bool || param.kind == ParameterKind::Trigger ? d.is_boolean()
-                                                                                                  : d.is_number();
-            if (!ok) at.At("default").Error("does not fit the parameter's type");
-            else if (param.kind == ParameterKind::Float) param.defaultFloat = d.get<float>();
-            else if (param.kind == ParameterKind::Int) param.defaultInt = d.get<int>();
-            else if (param.kind == ParameterKind::Bool) param.defaultBool = d.get<bool>();
+                                                                                                : d.is_number();
+            if (!ok)
+                at.At("default").Error("does not fit the parameter's type");
+            else if (param.kind == ParameterKind::Float)
+                param.defaultFloat = d.get<float>();
+            else if (param.kind == ParameterKind::Int)
+                param.defaultInt = d.get<int>();
+            else if (param.kind == ParameterKind::Bool)
+                param.defaultBool = d.get<bool>();
         }
         _c.parameters.push_back(std::move(param));
     }
@@ -148,7 +156,8 @@ bool ControllerReader::ReadState(const nlohmann::json& j, const FieldContext& ct
     }
     state.name = j["name"].get<std::string>();
     state.speed = std::max(0.f, NumberOr(j, "speed", 1, ctx));
-    if (j.contains("clip") && j.contains("blend")) ctx.Error("a state has a \"clip\" or a \"blend\", not both; using the clip");
+    if (j.contains("clip") && j.contains("blend"))
+        ctx.Error("a state has a \"clip\" or a \"blend\", not both; using the clip");
     if (j.contains("clip"))
         state.clip = ClipIndex(j["clip"], ctx.At("clip"));
     else if (j.contains("blend"))
@@ -184,8 +193,8 @@ bool ControllerReader::ReadCondition(const nlohmann::json& j, const FieldContext
                                      {"set", ConditionMode::TriggerSet, false, false, false}};
     for (const Allowed& a : kModes) {
         if (mode != a.name) continue;
-        bool fits = kind == ParameterKind::Float ? a.forFloat
-                    : kind == ParameterKind::Int ? a.forInt
+        bool fits = kind == ParameterKind::Float  ? a.forFloat
+                    : kind == ParameterKind::Int  ? a.forInt
                     : kind == ParameterKind::Bool ? (a.mode == ConditionMode::True || a.mode == ConditionMode::False)
                                                   : a.mode == ConditionMode::TriggerSet;
         if (!fits) break;
@@ -208,7 +217,8 @@ bool ControllerReader::ReadTransition(const nlohmann::json& j, const FieldContex
         return false;
     }
     const std::string to = j["to"].get<std::string>();
-    auto it = std::find_if(layer.states.begin(), layer.states.end(), [&](const ControllerState& s) { return s.name == to; });
+    auto it =
+        std::find_if(layer.states.begin(), layer.states.end(), [&](const ControllerState& s) { return s.name == to; });
     if (it == layer.states.end()) {
         ctx.At("to").Error("unknown state '" + to + "'");
         return false;
@@ -288,8 +298,9 @@ void ControllerReader::ReadLayer(const nlohmann::json& j, const FieldContext& ct
     if (layer.states.empty()) ctx.At("states").Error("a layer needs at least one state");
     if (j.contains("defaultState")) {
         const auto& d = j["defaultState"];
-        auto it = std::find_if(layer.states.begin(), layer.states.end(),
-                               [&](const ControllerState& s) { return d.is_string() && s.name == d.get<std::string>(); });
+        auto it = std::find_if(layer.states.begin(), layer.states.end(), [&](const ControllerState& s) {
+            return d.is_string() && s.name == d.get<std::string>();
+        });
         if (it == layer.states.end())
             ctx.At("defaultState").Error("unknown state " + d.dump() + "; using the first");
         else

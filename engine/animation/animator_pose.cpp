@@ -69,7 +69,8 @@ void AnimatorPose::Bind(SceneObject& owner, const AnimatorController& c) {
         Transform* t = cb.path.empty() ? &root : root.Find(cb.path);
         if (!t) {
             if (c.FirstReport("bone:" + cb.path))
-                Log::Error(fmt::format("{}: {}: no child object '{}' below '{}'", cb.file, cb.jsonPath, cb.path, owner.Name()));
+                Log::Error(fmt::format("{}: {}: no child object '{}' below '{}'", cb.file, cb.jsonPath, cb.path,
+                                       owner.Name()));
             continue;
         }
         Bone& bone = _bones[i];
@@ -122,8 +123,10 @@ void AnimatorPose::Write(const AnimatorController& c) {
         const std::uint8_t channels = c.bones[i].channels;
         const BonePose& mix = gMix[i];
         Transform& t = o->GetTransform();
-        if ((channels & kPosition) && mix.position != bone.written.position) t.SetLocalPosition(bone.written.position = mix.position);
-        if ((channels & kRotation) && mix.rotation != bone.written.rotation) t.SetLocalRotation(bone.written.rotation = mix.rotation);
+        if ((channels & kPosition) && mix.position != bone.written.position)
+            t.SetLocalPosition(bone.written.position = mix.position);
+        if ((channels & kRotation) && mix.rotation != bone.written.rotation)
+            t.SetLocalRotation(bone.written.rotation = mix.rotation);
         if ((channels & kScale) && mix.scale != bone.written.scale) t.SetLocalScale(bone.written.scale = mix.scale);
     }
 }

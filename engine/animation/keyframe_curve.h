@@ -30,8 +30,8 @@ private:
     // Neighbouring keys are close together, so a normalised blend is as good as slerp and far cheaper.
     static Quat Interpolate(const Quat& a, const Quat& b, float u) {
         Quat c = glm::dot(a, b) < 0 ? -b : b;
-        return glm::normalize(Quat(a.w + (c.w - a.w) * u, a.x + (c.x - a.x) * u, a.y + (c.y - a.y) * u,
-                                   a.z + (c.z - a.z) * u));
+        return glm::normalize(
+            Quat(a.w + (c.w - a.w) * u, a.x + (c.x - a.x) * u, a.y + (c.y - a.y) * u, a.z + (c.z - a.z) * u));
     }
 };
 

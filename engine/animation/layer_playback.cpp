@@ -48,13 +48,19 @@ bool StateLoops(const AnimatorController& c, const ControllerState& s) {
 bool Holds(const TransitionCondition& cond, const ControllerParameter& p, const ParameterValue& v) {
     const float value = p.kind == ParameterKind::Int ? static_cast<float>(v.i) : v.f;
     switch (cond.mode) {
-        case ConditionMode::Greater: return value > cond.value;
-        case ConditionMode::Less: return value < cond.value;
-        case ConditionMode::Equals: return v.i == static_cast<int>(cond.value);
-        case ConditionMode::NotEquals: return v.i != static_cast<int>(cond.value);
+        case ConditionMode::Greater:
+            return value > cond.value;
+        case ConditionMode::Less:
+            return value < cond.value;
+        case ConditionMode::Equals:
+            return v.i == static_cast<int>(cond.value);
+        case ConditionMode::NotEquals:
+            return v.i != static_cast<int>(cond.value);
         case ConditionMode::True:
-        case ConditionMode::TriggerSet: return v.b;
-        case ConditionMode::False: return !v.b;
+        case ConditionMode::TriggerSet:
+            return v.b;
+        case ConditionMode::False:
+            return !v.b;
     }
     return false;
 }
@@ -100,7 +106,8 @@ void LayerPlayback::Reset(const ControllerLayer& layer) {
 double LayerPlayback::StateLength(const AnimatorController& c, const ControllerState& s,
                                   const std::vector<ParameterValue>& params) {
     double length = 0;
-    ForEachStateClip(s, params, [&](int clip, float w) { length += w * c.clips[static_cast<std::size_t>(clip)].clip->length; });
+    ForEachStateClip(s, params,
+                     [&](int clip, float w) { length += w * c.clips[static_cast<std::size_t>(clip)].clip->length; });
     return length > 0 ? length : 1.0;  // an empty state counts its loops in seconds
 }
 
@@ -120,7 +127,8 @@ ActiveClips LayerPlayback::Clips(const AnimatorController& c, const ControllerLa
     ActiveClips out;
     if (_current.state < 0) return out;
     const float w = _fading ? _fadeElapsed / _fadeDuration : 1.f;
-    if (_fading) AddClips(c, layer.states[static_cast<std::size_t>(_previous.state)], params, _previous.time, 1 - w, out);
+    if (_fading)
+        AddClips(c, layer.states[static_cast<std::size_t>(_previous.state)], params, _previous.time, 1 - w, out);
     AddClips(c, layer.states[static_cast<std::size_t>(_current.state)], params, _current.time, w, out);
     return out;
 }

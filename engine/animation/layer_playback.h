@@ -8,9 +8,9 @@ namespace engine::animation {
 
 /// A clip a layer plays this frame: its weight within the layer and where it is.
 struct ActiveClip {
-    int clip = 0;     ///< index into the controller's clips
-    float weight = 0; ///< the weights of a layer's active clips sum to 1
-    float time = 0;   ///< seconds into the clip, wrapped (looping) or held at the end
+    int clip = 0;      ///< index into the controller's clips
+    float weight = 0;  ///< the weights of a layer's active clips sum to 1
+    float time = 0;    ///< seconds into the clip, wrapped (looping) or held at the end
 };
 
 /// The up-to-four clips of one layer: two states while cross-fading, two clips of a 1-D blend each.
@@ -43,14 +43,14 @@ public:
 private:
     struct Playhead {
         int state = -1;
-        double time = 0;     ///< loops of the state since it started
-        bool fresh = true;   ///< not advanced yet: its start time still counts as passed
+        double time = 0;    ///< loops of the state since it started
+        bool fresh = true;  ///< not advanced yet: its start time still counts as passed
     };
 
     static double StateLength(const AnimatorController& c, const ControllerState& s,
                               const std::vector<ParameterValue>& params);
-    static void AddClips(const AnimatorController& c, const ControllerState& s, const std::vector<ParameterValue>& params,
-                         double time, float weight, ActiveClips& out);
+    static void AddClips(const AnimatorController& c, const ControllerState& s,
+                         const std::vector<ParameterValue>& params, double time, float weight, ActiveClips& out);
 
     Playhead _current;
     Playhead _previous;  ///< the state faded out of, while _fading

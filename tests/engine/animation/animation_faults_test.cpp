@@ -2,20 +2,20 @@
 
 #include "tests/engine/animation/animation_test_rig.h"
 
-using engine::animation::Animator;
 using animtest::Rig;
+using engine::animation::Animator;
 
 namespace {
 
 TEST(AnimationFaults, FaultsInControllerAndClipAreErrorLinesWithFileAndPathAndTheRestPlays) {
     Rig rig("animation/faults.controller.json");
     rig.tw.Step(30);
-    for (const char* line : {
-             "animation/faulty.clip.json: /events/0/operation: no registered type has an operation 'NoSuchOperation'",
-             "animation/faults.controller.json: /layers/0/states/0/transitions/0/conditions/0/parameter: unknown "
-             "parameter '_nope'",
-             "animation/faulty.clip.json: /tracks/Hips/Tail: no child object 'Hips/Tail' below 'Person'",
-             "animation/faults.controller.json: /layers/1/mask/0: no child object 'Hips/Wing' below 'Person'"})
+    for (const char* line :
+         {"animation/faulty.clip.json: /events/0/operation: no registered type has an operation 'NoSuchOperation'",
+          "animation/faults.controller.json: /layers/0/states/0/transitions/0/conditions/0/parameter: unknown "
+          "parameter '_nope'",
+          "animation/faulty.clip.json: /tracks/Hips/Tail: no child object 'Hips/Tail' below 'Person'",
+          "animation/faults.controller.json: /layers/1/mask/0: no child object 'Hips/Wing' below 'Person'"})
         EXPECT_TRUE(rig.tw.HasError(line)) << line;
     EXPECT_EQ(rig.tw.ErrorCount(), 4);
     // LegL runs from x = 1 to 2 over the looping second; the valid event at 0.25 s has fired.

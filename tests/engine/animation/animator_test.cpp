@@ -3,8 +3,8 @@
 #include "engine/core/math.h"
 #include "tests/engine/animation/animation_test_rig.h"
 
-using engine::animation::Animator;
 using animtest::Rig;
+using engine::animation::Animator;
 
 namespace {
 
@@ -49,7 +49,7 @@ TEST(AnimatorTransitions, ATriggerStartsOneCrossFadeOverItsDurationAndIsConsumed
     EXPECT_EQ(rig.animator->CurrentStateName(), "Fallen");
     EXPECT_FALSE(rig.animator->GetBool(Animator::StringToHash("_fall")));
     EXPECT_NEAR(rig.leg.LocalPosition().x, 0, 1e-5f);  // the fade has only begun
-    rig.tw.Step(15);                                     // 0.25 s of a 0.5 s fade from x = 0 to -5
+    rig.tw.Step(15);                                   // 0.25 s of a 0.5 s fade from x = 0 to -5
     EXPECT_NEAR(rig.leg.LocalPosition().x, -2.5f, 1e-3f);
     rig.tw.StepSeconds(1);
     EXPECT_NEAR(rig.leg.LocalPosition().x, -5, 1e-5f);
