@@ -132,6 +132,9 @@ void BulletController::HomingMove(float dt) {
 }
 
 void BulletController::Die() {
+    // Marked first: a bullet that vanishes at once is already back in the pool when DeSpawn returns,
+    // and must come out of it alive.
+    _died = true;
     onRangePassed.Invoke();
     if (_bulletParameters.dieWithBody) {
         SetPhysicActive(true);
@@ -142,7 +145,6 @@ void BulletController::Die() {
     } else {
         DeSpawn(0, false);
     }
-    _died = true;
 }
 
 void BulletController::DeSpawn(float delay, bool scaleDown) {
@@ -243,6 +245,7 @@ void BulletController::SetColor(engine::Color color) {
 
 void BulletController::OnSpawned() {
     _isPooled = true;
+    // Its age counts from each hand-out: homing delays and the turn limit's decay start afresh.
     _bornTime = GetWorld().GetTime().GameTime();
     onSpawned.Invoke();
 }
