@@ -31,6 +31,7 @@ namespace Vortanix {
 namespace {
 const int kSpeedId = engine::animation::Animator::StringToHash("_speed");
 const int kStrikeId = engine::animation::Animator::StringToHash("_strike");
+const int kHitId = engine::animation::Animator::StringToHash("_hit");
 constexpr int kStrikeLayer = 1;
 /// How far from an off-mesh destination (brought within the mesh's bounds) a mesh point is looked for.
 constexpr float kOffMeshSearch = 20;
@@ -60,6 +61,10 @@ void HumanAI::FindParts() {
         deadMaterial.asset = GetWorld().Service<engine::render::RenderScene>().LoadMaterial(deadMaterial.path);
     SetRagdollColliders(false);
     if (_navAgent) _navAgent->speed = movementSpeed;
+    if (_health && _animator)
+        _damaged = _health->OnDamage.Connect([this] {
+            if (!_isDead && _animator->IsActiveAndEnabled()) _animator->SetTrigger(kHitId);
+        });
 }
 
 void HumanAI::OnFirstFrame() {
@@ -102,17 +107,20 @@ void HumanAI::UpdateAnimationSpeed() {
 
 void HumanAI::Steer() {
     if (!_targetPosition || !_navAgent || !_navAgent->IsActiveAndEnabled()) return;
-    if (_navAgent->SetDestination(*_targetPosition) || !_navAgent->IsOnNavMesh()) return;
+    // People walk on the ground: the slot's height (it rides on a car that can tip or jump) says
+    // nothing about where to walk, so the destination is taken at the person's own height.
+    const engine::Vec3 target{_targetPosition->x, GetTransform().Position().y, _targetPosition->z};
+    if (_navAgent->SetDestination(target) || !_navAgent->IsOnNavMesh()) return;
     // The target is nowhere near the mesh: walk to the mesh point nearest it instead.
     // Brought inside the mesh's bounds first, so a target far beyond its edge still finds the edge.
     auto* mesh = GetWorld().FindService<engine::navigation::NavMesh>();
     engine::navigation::NavMeshHit hit;
     if (!mesh) return;
-    const engine::Vec3 inside = glm::clamp(*_targetPosition, mesh->BoundsMin(), mesh->BoundsMax());
+    const engine::Vec3 inside = glm::clamp(target, mesh->BoundsMin(), mesh->BoundsMax());
     if (!mesh->SamplePosition(inside, hit, kOffMeshSearch)) return;
     if (!_offMeshWarned) {
         _offMeshWarned = true;
-        const engine::Vec3 t = *_targetPosition;
+        const engine::Vec3 t = target;
         engine::Log::Warning(fmt::format(
             "HumanAI on \"{}\": destination ({:.2f}, {:.2f}, {:.2f}) is off the navigation mesh; walking to the "
             "nearest point ({:.2f}, {:.2f}, {:.2f})",

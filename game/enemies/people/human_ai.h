@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/core/component.h"
+#include "engine/core/event.h"
 #include "engine/core/math.h"
 #include "engine/core/ref.h"
 #include "engine/core/routine.h"
@@ -141,6 +142,7 @@ private:
     engine::render::MeshRenderer* _deadRenderer = nullptr;
     std::shared_ptr<engine::render::Material> _livingMaterial;
     std::vector<int> _ragdollLayers;
+    engine::ScopedConnection _damaged;  // plays the hit flinch
     engine::RoutineHandle _settling;
     engine::RoutineHandle _ghosting;
     engine::RoutineHandle _sinking;
