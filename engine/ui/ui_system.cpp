@@ -144,7 +144,8 @@ void UiSystem::Build(render::UiDrawList& list) {
         list.Clear();
         DrawContext ctx{list, *this, OverlayScale()};
         ForEachGraphic([&](Graphic& g, const ElementGeometry& geometry, float alpha, bool) {
-            g.Draw(ctx, geometry, alpha);
+            // Faded-out graphics (hidden health bars, most of a crowd's) add nothing to the frame.
+            if (alpha * g.Alpha() > 0) g.Draw(ctx, geometry, alpha);
         });
         if (growth() == before) break;
     }
