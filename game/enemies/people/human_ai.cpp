@@ -31,6 +31,7 @@ namespace Vortanix {
 namespace {
 const int kSpeedId = engine::animation::Animator::StringToHash("_speed");
 const int kStrikeId = engine::animation::Animator::StringToHash("_strike");
+const int kHitId = engine::animation::Animator::StringToHash("_hit");
 constexpr int kStrikeLayer = 1;
 /// How far from an off-mesh destination (brought within the mesh's bounds) a mesh point is looked for.
 constexpr float kOffMeshSearch = 20;
@@ -60,6 +61,10 @@ void HumanAI::FindParts() {
         deadMaterial.asset = GetWorld().Service<engine::render::RenderScene>().LoadMaterial(deadMaterial.path);
     SetRagdollColliders(false);
     if (_navAgent) _navAgent->speed = movementSpeed;
+    if (_health && _animator)
+        _damaged = _health->OnDamage.Connect([this] {
+            if (!_isDead && _animator->IsActiveAndEnabled()) _animator->SetTrigger(kHitId);
+        });
 }
 
 void HumanAI::OnFirstFrame() {
@@ -81,6 +86,7 @@ void HumanAI::ClearTarget() { _targetPosition.reset(); }
 
 void HumanAI::MoveDummy(bool dummy) {
     FindParts();
+    _lastDestination.reset();
     if (_navAgent) _navAgent->SetEnabled(!dummy);
     movingDummy = dummy;
 }
@@ -102,17 +108,24 @@ void HumanAI::UpdateAnimationSpeed() {
 
 void HumanAI::Steer() {
     if (!_targetPosition || !_navAgent || !_navAgent->IsActiveAndEnabled()) return;
-    if (_navAgent->SetDestination(*_targetPosition) || !_navAgent->IsOnNavMesh()) return;
+    // People walk on the ground: the slot's height (it rides on a car that can tip or jump) says
+    // nothing about where to walk, so the destination is taken at the person's own height.
+    const engine::Vec3 target{_targetPosition->x, GetTransform().Position().y, _targetPosition->z};
+    if (_lastDestination && _navAgent->HasPath() &&
+        engine::math::FlatLength(target - *_lastDestination) < repathDistance)
+        return;
+    _lastDestination = target;
+    if (_navAgent->SetDestination(target) || !_navAgent->IsOnNavMesh()) return;
     // The target is nowhere near the mesh: walk to the mesh point nearest it instead.
     // Brought inside the mesh's bounds first, so a target far beyond its edge still finds the edge.
     auto* mesh = GetWorld().FindService<engine::navigation::NavMesh>();
     engine::navigation::NavMeshHit hit;
     if (!mesh) return;
-    const engine::Vec3 inside = glm::clamp(*_targetPosition, mesh->BoundsMin(), mesh->BoundsMax());
+    const engine::Vec3 inside = glm::clamp(target, mesh->BoundsMin(), mesh->BoundsMax());
     if (!mesh->SamplePosition(inside, hit, kOffMeshSearch)) return;
     if (!_offMeshWarned) {
         _offMeshWarned = true;
-        const engine::Vec3 t = *_targetPosition;
+        const engine::Vec3 t = target;
         engine::Log::Warning(fmt::format(
             "HumanAI on \"{}\": destination ({:.2f}, {:.2f}, {:.2f}) is off the navigation mesh; walking to the "
             "nearest point ({:.2f}, {:.2f}, {:.2f})",
@@ -302,6 +315,7 @@ void HumanAI::OnDespawned() {
     _isStriking = false;
     _offMeshWarned = false;
     _targetPosition.reset();
+    _lastDestination.reset();
     SetRagdollColliders(false);
     for (std::size_t i = 0; i < _ragdollLayers.size() && i < _ragdollColliders.size(); ++i)
         _ragdollColliders[i]->Owner().SetLayer(_ragdollLayers[i]);
@@ -326,6 +340,7 @@ ENGINE_TYPE(Vortanix::HumanAI, "Vortanix.HumanAI") {
     t.Field("deadMaterial", &C::deadMaterial).Field("movingDummy", &C::movingDummy);
     t.Field("knockBackForce", &C::knockBackForce).Field("ghostLayerDelay", &C::ghostLayerDelay);
     t.Field("sinkDuration", &C::sinkDuration).Field("sinkHeight", &C::sinkHeight);
+    t.Field("repathDistance", &C::repathDistance);
     t.Operation("DamagePlayer", &C::DamagePlayer).Operation("OnTargetDeath", &C::OnTargetDeath);
     t.Operation("Destroy", &C::Destroy).Operation("MoveDummy", &C::MoveDummy);
     t.Operation("DeactivatePhysics", static_cast<void (C::*)(float)>(&C::DeactivatePhysics));

@@ -14,16 +14,17 @@ namespace Vortanix {
 
 void HumanKillerTrigger::OnCreated() { _body = GetComponentInParent<engine::physics::Rigidbody>(); }
 
-void HumanKillerTrigger::OnTriggerEnter(engine::physics::Collider& other) {
+void HumanKillerTrigger::Touch(engine::physics::Collider& other, bool entering) {
     HumanAI* human = other.Owner().GetComponentInParent<HumanAI>();
     if (!human) return;
     auto* health = human->GetComponent<HealthController>();
     if (!health) return;
     const bool wasDead = human->IsDead();
+    if (wasDead && !entering) return;
     const engine::Vec3 velocity = _body ? _body->Velocity() : engine::Vec3(0);
     const float speed = glm::length(velocity);
     if (_body && speed < minKillSpeed) {
-        if (wasDead) return;
+        if (wasDead || human->IsPhysicsActive()) return;
         // Crawling or parked: the car shoves the person aside instead of running them over.
         engine::Vec3 away = human->GetTransform().Position() - GetTransform().Position();
         away.y = 0;
