@@ -36,7 +36,7 @@ const TemplateRef kBullet{"bench/bullet"};
 
 constexpr int kEnemyLayer = 11;
 constexpr int kBulletLayer = 13;
-constexpr int kRangeLayer = 16;
+constexpr int kRangeLayer = 17;
 
 /// Walks its kinematic body round a small circle, like a person chasing a slot.
 struct Walker : Component {

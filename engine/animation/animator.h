@@ -8,14 +8,19 @@
 namespace engine::animation {
 
 struct AnimatorRuntime;
+enum class ParameterKind;
 
-/// An animation state machine on one object. It loads a controller file (see animator_controller.h for
-/// the format): named parameters, layers of states that play clips or 1-D blends of clips, and
-/// transitions between states on parameter conditions, cross-fading over their blend time. Each frame
-/// it samples its clips and writes the local position / rotation / scale of the child objects the clip
-/// tracks name by path, then fires the clip events passed (an operation called on the components of
-/// the animator's object, once per pass over the event time).
-/// Disabled, the pose freezes; enabled again, it resumes where it stopped.
+/// An animation state machine on one object. It runs a controller file (see animator_controller.h
+/// for the format, animation_clip.h for clips): named parameters, layers of states that play clips or
+/// 1-D blends of clips, and transitions between states on parameter conditions, cross-fading over
+/// their blend time. Every frame, after every component's OnFrame (so parameters set this frame count
+/// this frame), it advances its layers, writes the local position / rotation / scale of the child
+/// objects the clips name by path (only the values that changed), then fires the clip events that
+/// playback passed: a registered operation called on the components of the animator's object, once
+/// per pass over the event's time (also when one frame steps over it, or over the loop's end). Events
+/// of a layer fire only while its weight is above 0.
+/// Disabled, the pose freezes; enabled again, it resumes where it stopped. Root motion is not
+/// extracted: a clip that moves the object itself ("" path) simply moves it.
 /// Parameter ids are StringToHash(name): compute them once and pass ids each frame.
 class Animator : public Component {
 public:
@@ -56,11 +61,15 @@ public:
 
     // --- hooks -----------------------------------------------------------------------------------
     void OnCreated() override;
-    void OnFrame() override;
+    void OnAfterFrame() override;
 
 private:
     /// Loads the controller when not loaded yet; false when there is none.
     bool EnsureLoaded();
+    /// Index of a parameter of that kind, or -1 after a warning (once per controller and name).
+    int ParameterIndex(int id, ParameterKind kind, std::string_view name);
+    void FireEvents();
+
     std::unique_ptr<AnimatorRuntime> _runtime;
 };
 

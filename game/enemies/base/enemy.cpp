@@ -11,6 +11,7 @@
 #include "engine/physics/collider.h"
 #include "engine/physics/rigidbody.h"
 #include "game/enemies/base/iai_agent.h"
+#include "game/enemies/base/enemy_report.h"
 #include "game/enemies/base/icollectable_spawner.h"
 #include "game/enemies/base/iwave_spawner.h"
 #include "game/enemies/health/health_controller.h"
@@ -34,6 +35,7 @@ int OutsiderLayer() {
 engine::SceneObject& Enemy::Root() const { return root ? *root.Get() : Owner(); }
 
 void Enemy::OnCreated() {
+    GetWorld().Service<EnemyReport>();
     FindParts();
     RecordOriginalLayer();
 }
