@@ -34,6 +34,12 @@ void BulletController::OnCreated() {
     Initialize();
 }
 
+void BulletController::OnDestroyed() {
+    // Destroyed in flight (its gun and container went): its homing lock must not outlive it.
+    if (_spent || !_bulletParameters.isDirigible) return;
+    if (HealthController* target = _target.Get(); target && target->isLocked) target->Unlock();
+}
+
 void BulletController::Initialize() {
     if (_initialized) return;
     _initialized = true;
