@@ -92,6 +92,8 @@ bool Animator::EnsureLoaded() {
 
 void Animator::OnCreated() { EnsureLoaded(); }
 
+void Animator::OnEnabled() { _runtime->pose.Invalidate(); }
+
 void Animator::OnAfterFrame() {
     AnimatorRuntime& r = *_runtime;
     if (!EnsureLoaded()) {
@@ -105,7 +107,7 @@ void Animator::OnAfterFrame() {
     if (!r.pose.Bound()) r.pose.Bind(Owner(), c);
     const float dt = GetWorld().GetTime().DeltaTime() * std::max(0.f, speed);
     r.events.clear();
-    r.pose.Begin(c);
+    r.pose.Begin();
     for (std::size_t i = 0; i < c.layers.size(); ++i) {
         const float weight = i == 0 ? 1.f : r.weights[i];
         r.layers[i].Advance(c, c.layers[i], r.params, dt, weight > 0 ? &r.events : nullptr);
