@@ -54,10 +54,9 @@ struct Fetch {
         client.SetUrl(url);
         client.SetEnvironmentId("test-env");
         client.FetchConfigs({{"expansionFlag", false}}, {{"level", 0}, {"score", 0}, {"appVersion", nullptr}});
-        for (int i = 0; i < 1000 && responses.empty(); ++i) {
-            tw.Step();
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
+        // As the headless loop does: wait for the fetch, then the next frame delivers its answer.
+        tw.world.Service<engine::PendingWork>().WaitUntilIdle();
+        tw.Step();
         EXPECT_EQ(responses.size(), 1u);
         return responses.empty() ? ConfigResponse{} : responses.back();
     }
