@@ -27,7 +27,7 @@ public:
     void Finish(World& world) override;
     bool Paused() const override { return _paused; }
     /// True when the driver accepted a swap interval of 1 and reports it (X servers without it, like
-    /// Xvfb, refuse; SDL's offscreen driver claims it but does not wait).
+    /// Xvfb, refuse); never with SDL's offscreen driver, which claims it but does not wait.
     bool VsyncInEffect() const override { return _vsync; }
 
     /// Drawable size in pixels (larger than the window on high-DPI screens).
