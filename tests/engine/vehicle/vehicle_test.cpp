@@ -61,6 +61,7 @@ protected:
 
 TEST_F(VehicleTest, RestsOnItsFourWheels) {
     Seconds(2);
+    for (int i = 0; i < 50; ++i) { tw.Step(1, kStep); printf("%.4f %.4f\n", kit->CurrentSpeed(), body->Velocity().y); }
     ASSERT_EQ(kit->Wheels().size(), 4u);
     EXPECT_EQ(Grounded(), 4);
     // The wheels' spring impulse lands after gravity within a step, so a resting body reads about one

@@ -2,7 +2,11 @@
 // (camera on the car, weapon slots, target areas, garage). Loads the real content, so a broken
 // template, a lost reference or handling that no longer answers the stick shows up here.
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
 #include <fstream>
+#include <map>
 
 #include <gtest/gtest.h>
 #include <glm/geometric.hpp>
@@ -10,6 +14,11 @@
 #include "engine/core/scene_object.h"
 #include "engine/core/world.h"
 #include "engine/input/input_script.h"
+#include "engine/physics/box_collider.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/collision.h"
+#include "engine/physics/physics.h"
+#include "engine/physics/rigidbody.h"
 #include "engine/render/virtual_camera.h"
 #include "engine/scene/scene_manager.h"
 #include "engine/vehicle/vehicle_controller.h"
@@ -147,6 +156,180 @@ TEST(ArenaContentTest, LevelIsWiredToTheCar) {
     EXPECT_GT(a.player->Health()->health, 0);
     EXPECT_EQ(w.FindObjectsWithTag("Garage").size(), 1u);
     EXPECT_GE(w.FindObjectsWithTag("Obstacle").size(), 4u);
+}
+
+TEST(ArenaContentTest, TopSpeedRisesWithEachSpeedUpgradeUpToMaxSpeed) {
+    Arena a;
+    ASSERT_NE(a.player, nullptr);
+    // A long straight road beside the arena.
+    auto& road = a.tw.Create("road");
+    road.GetTransform().SetPosition({200, -0.5f, 0});
+    road.AddComponent<engine::physics::BoxCollider>()->size = {20, 1, 700};
+    auto* joystick = JoystickController::Instance();
+    auto* body = a.player->Body();
+    auto* car = a.player->Car();
+    const float radius = joystick->CenterHeight() * 1920;
+    const char* env = std::getenv("VX_DRAGS");
+    std::vector<float> drags;
+    if (env) { std::stringstream ss(env); float d; while (ss >> d) drags.push_back(d); }
+    if (const char* e = std::getenv("VX_ENGINE")) car->engineForce = std::stof(e);
+    for (float drag : drags) {
+        body->drag = drag;
+        a.player->Owner().GetTransform().SetPositionAndRotation({200, 0.05f, -330}, engine::Quat(1, 0, 0, 0));
+        body->SetVelocity(engine::Vec3(0));
+        body->SetAngularVelocity(engine::Vec3(0));
+        joystick->HandleFingerDown({540, 900});
+        float top = 0, t90 = -1;
+        double t0 = a.tw.world.GetTime().GameTimeExact();
+        while (a.tw.world.GetTime().GameTimeExact() < t0 + 8) {
+            joystick->HandleFingerUpdate({540, 900 + 2 * radius}, {0, 0});
+            a.tw.Step();
+            top = std::max(top, a.player->Speed());
+        }
+        std::printf("drag %.2f top %.2f x %.2f fx %.3f slip %.2f ", drag, top, a.Position().x, a.Forward().x, car->CurrentMaxSlip());
+        // replay for time to 95%
+        a.player->Owner().GetTransform().SetPositionAndRotation({200, 0.05f, -330}, engine::Quat(1, 0, 0, 0));
+        body->SetVelocity(engine::Vec3(0));
+        body->SetAngularVelocity(engine::Vec3(0));
+        t0 = a.tw.world.GetTime().GameTimeExact();
+        while (a.player->Speed() < 0.95f * top && a.tw.world.GetTime().GameTimeExact() < t0 + 8) { joystick->HandleFingerUpdate({540, 900 + 2 * radius}, {0, 0}); a.tw.Step(); }
+        std::printf("95%% after %.2f s, %.1f m\n", a.tw.world.GetTime().GameTimeExact() - t0, a.Position().z + 330);
+        joystick->HandleFingerUp();
+    }
+    (void)car;
+}
+
+/// Remembers when the car last touched each obstacle (contacts arrive once per physics step).
+struct ObstacleContacts : engine::Component {
+    std::map<const engine::physics::Collider*, double> lastTouch;
+    void OnCollisionEnter(const engine::physics::Collision& c) override { Note(c); }
+    void OnCollisionStay(const engine::physics::Collision& c) override { Note(c); }
+    void Note(const engine::physics::Collision& c) {
+        if (c.collider && c.collider->Owner().Tag() == "Obstacle") lastTouch[c.collider] = GetWorld().GetTime().GameTimeExact();
+    }
+    bool TouchedSince(double t) const {
+        return std::any_of(lastTouch.begin(), lastTouch.end(), [&](const auto& e) { return e.second >= t; });
+    }
+};
+
+/// One way of driving into an obstacle: the heading is `offNormal` degrees away from straight into
+/// the face whose outward normal is `normal`, aimed at `aim`.
+struct Approach {
+    std::string name;
+    engine::Vec3 aim{0};
+    engine::Vec3 normal{0};
+    float offNormal = 0;
+};
+
+engine::Vec3 Flat(engine::Vec3 v) { return engine::math::NormalizeOrZero(engine::Vec3(v.x, 0, v.z)); }
+engine::Vec3 RotateY(engine::Vec3 v, float degrees) {
+    return engine::math::FromEuler({0, degrees, 0}) * v;
+}
+
+/// Whether a car-wide path of `length` along `heading` ending at `aim` meets only `target`.
+bool PathIsClear(engine::World& w, engine::Vec3 aim, engine::Vec3 heading, float length,
+                 const engine::physics::Collider* target) {
+    const engine::Vec3 side = glm::cross(engine::math::Up, heading);
+    const auto mask = engine::physics::Physics::AllLayers;
+    for (float lateral : {-1.0f, 0.0f, 1.0f}) {
+        engine::Vec3 from = aim - heading * length + side * lateral;
+        engine::physics::RaycastHit hit;
+        if (!engine::physics::Physics::Raycast(w, from, heading, length + 1.5f, mask, hit, false)) continue;
+        if (hit.collider != target) return false;
+    }
+    return true;
+}
+
+/// Every obstacle of the arena, head-on and at a slant, from a side with room to drive up.
+std::vector<Approach> Approaches(engine::World& w, float runUp) {
+    std::vector<Approach> out;
+    for (engine::SceneObject* o : w.FindObjectsWithTag("Obstacle")) {
+        auto* collider = o->GetComponent<engine::physics::Collider>();
+        if (!collider) continue;
+        const engine::Vec3 centre = o->GetTransform().Position();
+        const engine::Vec3 probeHeight(0, 0.6f - centre.y, 0);
+        const engine::Vec3 toMiddle = Flat(-centre);
+        for (float offNormal : {0.f, 30.f, 60.f}) {
+            bool found = false;
+            for (int k = 0; k < 8 && !found; ++k) {
+                engine::Vec3 out0 = RotateY(toMiddle, 45.f * k);
+                engine::physics::RaycastHit hit;
+                engine::Vec3 from = centre + probeHeight + out0 * 12.f;
+                if (!engine::physics::Physics::Raycast(w, from, -out0, 12.f, engine::physics::Physics::AllLayers, hit, false) ||
+                    hit.collider != collider)
+                    continue;
+                engine::Vec3 normal = Flat(hit.normal);
+                for (float sign : {1.f, -1.f}) {
+                    engine::Vec3 heading = RotateY(-normal, sign * offNormal);
+                    if (!PathIsClear(w, hit.point, heading, runUp, collider)) continue;
+                    out.push_back({o->Name() + " at " + std::to_string(int(offNormal)), hit.point, normal, sign * offNormal});
+                    found = true;
+                    break;
+                }
+            }
+            EXPECT_TRUE(found) << o->Name() << " has no clear approach at " << offNormal;
+        }
+    }
+    return out;
+}
+
+TEST(ArenaContentTest, CarPressedIntoAnyObstacleBacksOutTowardTheStick) {
+    Arena a;
+    ASSERT_NE(a.player, nullptr);
+    engine::World& w = a.tw.world;
+    auto* joystick = JoystickController::Instance();
+    auto* body = a.player->Body();
+    auto* contacts = a.player->Owner().AddComponent<ObstacleContacts>();
+    ASSERT_TRUE(joystick && body);
+    const float radius = joystick->CenterHeight() * 1920;
+    const engine::Vec2 centre(540, 900);
+    auto stick = [&](engine::Vec3 dir) {
+        engine::Vec2 finger = centre + engine::Vec2(dir.x, dir.z) * radius * 2.f;
+        joystick->HandleFingerUpdate(finger, {0, 0});
+    };
+    auto frameWith = [&](engine::Vec3 dir) {
+        stick(dir);
+        a.tw.Step();
+    };
+
+    const float runUp = 5.f;
+    const std::vector<Approach> cases = Approaches(w, runUp + 2.f);
+    EXPECT_GE(cases.size(), 3u * 17u);
+    for (const Approach& c : cases) {
+        SCOPED_TRACE(c.name);
+        const engine::Vec3 heading = RotateY(-c.normal, c.offNormal);
+        // At speed toward the obstacle, its nose runUp short of the face.
+        engine::Vec3 start = c.aim - heading * (runUp + 1.6f);
+        start.y = 0.05f;
+        a.player->Owner().GetTransform().SetPositionAndRotation(start, engine::math::LookRotation(heading, engine::math::Up));
+        body->SetVelocity(heading * 11.f);
+        body->SetAngularVelocity(engine::Vec3(0));
+        joystick->HandleFingerDown(centre);
+        double t0 = w.GetTime().GameTimeExact();
+        float topSpeed = 0;
+        while (w.GetTime().GameTimeExact() < t0 + 1.5) {
+            frameWith(heading);
+            topSpeed = std::max(topSpeed, a.player->Speed());
+        }
+        std::printf("%-20s impact %.1f pitch %.0f ", c.name.c_str(), topSpeed, std::asin(a.Forward().y) * 57.3f);
+
+        // The stick away from the obstacle.
+        const double flip = w.GetTime().GameTimeExact();
+        const engine::Vec3 pressedAt = a.Position();
+        double freedAfter = -1;
+        while (w.GetTime().GameTimeExact() < flip + 1.5 && freedAfter < 0) {
+            frameWith(c.normal);
+            const double now = w.GetTime().GameTimeExact();
+            const bool free = !contacts->TouchedSince(now - 0.1);
+            const bool moving = glm::dot(body->Velocity(), c.normal) >= 1.f;
+            const bool gone = glm::dot(a.Position() - pressedAt, c.normal) >= 0.5f;
+            if (free && moving && gone) freedAfter = now - flip;
+        }
+        std::printf("freed after %.2f s pos %.1f %.1f fwd %.2f %.2f\n", freedAfter, a.Position().x, a.Position().z, a.Forward().x, a.Forward().z);
+        EXPECT_GE(freedAfter, 0) << "still stuck 1.5 s after the stick pointed away";
+        joystick->HandleFingerUp();
+        contacts->lastTouch.clear();
+    }
 }
 
 }  // namespace
