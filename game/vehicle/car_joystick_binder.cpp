@@ -50,6 +50,13 @@ void CarJoystickBinder::OnPhysicsStep() {
     // Contacts of a step arrive after it; the one before this step is complete now.
     _contactNormals = _contactNormalsNow;
     _contactNormalsNow = engine::Vec3(0);
+    // A steering wheel standing on an obstacle has climbed it: the obstacle is ahead.
+    if (!_carController) return;
+    for (const auto& w : _carController->Wheels())
+        if (w.steer && w.grounded && w.groundCollider && w.groundCollider->Owner().Tag() == blockingTag) {
+            engine::Vec3 back = -GetTransform().Forward();
+            _contactNormals += engine::math::NormalizeOrZero(engine::Vec3(back.x, 0, back.z));
+        }
 }
 
 void CarJoystickBinder::OnCollisionEnter(const engine::physics::Collision& collision) { NoteContact(collision); }

@@ -3,8 +3,6 @@
 // template, a lost reference or handling that no longer answers the stick shows up here.
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
-#include <sstream>
 #include <fstream>
 #include <map>
 
@@ -114,6 +112,7 @@ TEST(ArenaContentTest, StickFarBehindAMovingCarBrakes) {
     EXPECT_FALSE(binder->IsBreaking());
     a.StepTo(2.6);
     EXPECT_TRUE(binder->IsBreaking());
+    EXPECT_FALSE(binder->IsReversing()) << "in the open the stick behind brakes; it never reverses";
     EXPECT_TRUE(a.player->Car()->IsBreaking());
     a.StepTo(2.75);
     EXPECT_LT(a.player->Speed(), cruising - 3.f) << "the brake bites within a quarter of a second";
@@ -121,6 +120,8 @@ TEST(ArenaContentTest, StickFarBehindAMovingCarBrakes) {
     // Slow enough, the car stops braking and drives round toward the stick.
     a.StepTo(3.5);
     EXPECT_FALSE(binder->IsBreaking());
+    EXPECT_FALSE(binder->IsReversing());
+    EXPECT_GT(a.player->Car()->CurrentAcceleration, 0);
     EXPECT_LT(a.Forward().z, 0.5f);
 }
 
@@ -141,11 +142,14 @@ TEST(ArenaContentTest, LevelIsWiredToTheCar) {
     EXPECT_LT((*onCar)->body.followOffset.z, 0) << "behind the car";
     EXPECT_FALSE(w.FindObjectsWithTag("MainCamera").empty());
 
-    // One slot per weapon kind; only the rifle is on at the start.
+    // One slot per weapon kind, all off: the car of the main game gains its weapons from level-ups,
+    // so it claims none (an upgrade for a weapon that is off would be offered otherwise).
     RCarController* rig = a.player->RCarController();
     ASSERT_NE(rig, nullptr);
     EXPECT_EQ(rig->WeaponControllers.size(), 7u);
-    EXPECT_EQ(rig->activeGuns, std::vector<Vortanix::WeaponType>{Vortanix::WeaponType::Rifle});
+    EXPECT_TRUE(rig->activeGuns.empty());
+    EXPECT_FALSE(rig->IsGunActive(Vortanix::WeaponType::Rifle));
+    for (const auto& [type, weapon] : rig->WeaponControllers) EXPECT_FALSE(weapon->IsWorking()) << int(type);
 
     ASSERT_TRUE(a.player->targetAreaController);
     const auto& areas = a.player->targetAreaController->targetAreas;
@@ -158,7 +162,12 @@ TEST(ArenaContentTest, LevelIsWiredToTheCar) {
     EXPECT_GE(w.FindObjectsWithTag("Obstacle").size(), 4u);
 }
 
-TEST(ArenaContentTest, TopSpeedRisesWithEachSpeedUpgradeUpToMaxSpeed) {
+// The Speed passive upgrade as the consumable is meant to carry it: drag down by this much, this many
+// times at most.
+constexpr float kSpeedUpgradeDrag = 0.17f;
+constexpr int kSpeedUpgradeUses = 3;
+
+TEST(ArenaContentTest, TopSpeedRisesWithEachSpeedUpgradeUpToMaxSpeedAndTheCameraSpansIt) {
     Arena a;
     ASSERT_NE(a.player, nullptr);
     // A long straight road beside the arena.
@@ -167,36 +176,46 @@ TEST(ArenaContentTest, TopSpeedRisesWithEachSpeedUpgradeUpToMaxSpeed) {
     road.AddComponent<engine::physics::BoxCollider>()->size = {20, 1, 700};
     auto* joystick = JoystickController::Instance();
     auto* body = a.player->Body();
-    auto* car = a.player->Car();
     const float radius = joystick->CenterHeight() * 1920;
-    const char* env = std::getenv("VX_DRAGS");
-    std::vector<float> drags;
-    if (env) { std::stringstream ss(env); float d; while (ss >> d) drags.push_back(d); }
-    if (const char* e = std::getenv("VX_ENGINE")) car->engineForce = std::stof(e);
-    for (float drag : drags) {
-        body->drag = drag;
+    auto place = [&] {
         a.player->Owner().GetTransform().SetPositionAndRotation({200, 0.05f, -330}, engine::Quat(1, 0, 0, 0));
         body->SetVelocity(engine::Vec3(0));
         body->SetAngularVelocity(engine::Vec3(0));
+    };
+
+    // Where it spawned, once it has settled on its springs.
+    a.StepTo(3.0);
+    float atRest = 0;
+    for (int i = 0; i < 120; ++i) {
+        a.tw.Step();
+        atRest = std::max(atRest, a.player->Speed());
+    }
+    EXPECT_GT(body->Velocity().y, 0.1f) << "the springs' last push is still in the body's velocity";
+    EXPECT_LT(atRest, 0.05f) << "a car standing on its wheels reads still";
+
+    std::vector<float> tops;
+    for (int uses = 0; uses <= kSpeedUpgradeUses; ++uses) {
+        if (uses > 0) a.player->IncreaseMaxSpeed(kSpeedUpgradeDrag);
+        place();
         joystick->HandleFingerDown({540, 900});
-        float top = 0, t90 = -1;
-        double t0 = a.tw.world.GetTime().GameTimeExact();
-        while (a.tw.world.GetTime().GameTimeExact() < t0 + 8) {
+        float top = 0;
+        for (int frame = 0; frame < 8 * 60; ++frame) {
             joystick->HandleFingerUpdate({540, 900 + 2 * radius}, {0, 0});
             a.tw.Step();
             top = std::max(top, a.player->Speed());
         }
-        std::printf("drag %.2f top %.2f x %.2f fx %.3f slip %.2f ", drag, top, a.Position().x, a.Forward().x, car->CurrentMaxSlip());
-        // replay for time to 95%
-        a.player->Owner().GetTransform().SetPositionAndRotation({200, 0.05f, -330}, engine::Quat(1, 0, 0, 0));
-        body->SetVelocity(engine::Vec3(0));
-        body->SetAngularVelocity(engine::Vec3(0));
-        t0 = a.tw.world.GetTime().GameTimeExact();
-        while (a.player->Speed() < 0.95f * top && a.tw.world.GetTime().GameTimeExact() < t0 + 8) { joystick->HandleFingerUpdate({540, 900 + 2 * radius}, {0, 0}); a.tw.Step(); }
-        std::printf("95%% after %.2f s, %.1f m\n", a.tw.world.GetTime().GameTimeExact() - t0, a.Position().z + 330);
         joystick->HandleFingerUp();
+        std::printf("top speed with %d Speed upgrades (drag %.2f): %.2f\n", uses, body->drag, top);
+        tops.push_back(top);
     }
-    (void)car;
+    const float maxSpeed = a.player->Car()->maxSpeed;
+    for (std::size_t i = 1; i < tops.size(); ++i) EXPECT_GT(tops[i], tops[i - 1] + 1.f) << "upgrade " << i;
+    EXPECT_NEAR(tops.back(), maxSpeed, 0.5f) << "fully upgraded, the car reaches its maxSpeed";
+    EXPECT_LT(tops.front(), maxSpeed - 3.f);
+
+    auto* fov = a.tw.world.FindAll<CameraFovController>().front();
+    EXPECT_LT(fov->_speedRange.x, tops.front() / 2);
+    EXPECT_NEAR(fov->_speedRange.y, maxSpeed, 0.5f) << "the widest view is reached at the top speed";
 }
 
 /// Remembers when the car last touched each obstacle (contacts arrive once per physics step).
@@ -207,8 +226,9 @@ struct ObstacleContacts : engine::Component {
     void Note(const engine::physics::Collision& c) {
         if (c.collider && c.collider->Owner().Tag() == "Obstacle") lastTouch[c.collider] = GetWorld().GetTime().GameTimeExact();
     }
-    bool TouchedSince(double t) const {
-        return std::any_of(lastTouch.begin(), lastTouch.end(), [&](const auto& e) { return e.second >= t; });
+    bool TouchedSince(const engine::physics::Collider* c, double t) const {
+        auto it = lastTouch.find(c);
+        return it != lastTouch.end() && it->second >= t;
     }
 };
 
@@ -216,6 +236,7 @@ struct ObstacleContacts : engine::Component {
 /// the face whose outward normal is `normal`, aimed at `aim`.
 struct Approach {
     std::string name;
+    const engine::physics::Collider* obstacle = nullptr;
     engine::Vec3 aim{0};
     engine::Vec3 normal{0};
     float offNormal = 0;
@@ -262,7 +283,7 @@ std::vector<Approach> Approaches(engine::World& w, float runUp) {
                 for (float sign : {1.f, -1.f}) {
                     engine::Vec3 heading = RotateY(-normal, sign * offNormal);
                     if (!PathIsClear(w, hit.point, heading, runUp, collider)) continue;
-                    out.push_back({o->Name() + " at " + std::to_string(int(offNormal)), hit.point, normal, sign * offNormal});
+                    out.push_back({o->Name() + " at " + std::to_string(int(offNormal)), collider, hit.point, normal, sign * offNormal});
                     found = true;
                     break;
                 }
@@ -306,12 +327,12 @@ TEST(ArenaContentTest, CarPressedIntoAnyObstacleBacksOutTowardTheStick) {
         body->SetAngularVelocity(engine::Vec3(0));
         joystick->HandleFingerDown(centre);
         double t0 = w.GetTime().GameTimeExact();
-        float topSpeed = 0;
-        while (w.GetTime().GameTimeExact() < t0 + 1.5) {
+        float impact = 0;
+        while (w.GetTime().GameTimeExact() < t0 + 1.0) {
             frameWith(heading);
-            topSpeed = std::max(topSpeed, a.player->Speed());
+            impact = std::max(impact, a.player->Speed());
         }
-        std::printf("%-20s impact %.1f pitch %.0f ", c.name.c_str(), topSpeed, std::asin(a.Forward().y) * 57.3f);
+        EXPECT_GT(impact, 10.f);
 
         // The stick away from the obstacle.
         const double flip = w.GetTime().GameTimeExact();
@@ -320,12 +341,12 @@ TEST(ArenaContentTest, CarPressedIntoAnyObstacleBacksOutTowardTheStick) {
         while (w.GetTime().GameTimeExact() < flip + 1.5 && freedAfter < 0) {
             frameWith(c.normal);
             const double now = w.GetTime().GameTimeExact();
-            const bool free = !contacts->TouchedSince(now - 0.1);
+            const bool free = !contacts->TouchedSince(c.obstacle, now - 0.1);
             const bool moving = glm::dot(body->Velocity(), c.normal) >= 1.f;
             const bool gone = glm::dot(a.Position() - pressedAt, c.normal) >= 0.5f;
             if (free && moving && gone) freedAfter = now - flip;
         }
-        std::printf("freed after %.2f s pos %.1f %.1f fwd %.2f %.2f\n", freedAfter, a.Position().x, a.Position().z, a.Forward().x, a.Forward().z);
+        std::printf("%-16s free after %.2f s\n", c.name.c_str(), freedAfter);
         EXPECT_GE(freedAfter, 0) << "still stuck 1.5 s after the stick pointed away";
         joystick->HandleFingerUp();
         contacts->lastTouch.clear();
