@@ -127,7 +127,8 @@ bool VehicleController::AcceptInput(bool finite, unsigned control, const char* w
         _refusing &= ~control;
         return true;
     }
-    if (!(_refusing & control))
+    // One warning for a run of bad input, however many controls it spoils.
+    if (!_refusing)
         Log::Warning(fmt::format("VehicleController on \"{}\" refused a non-finite {} input; keeping the last one",
                                  Owner().Name(), what));
     _refusing |= control;

@@ -102,7 +102,7 @@ private:
     void ApplyControls(float dt);
     void Stabilise(float dt);
     void LayOutDefaultWheels();
-    /// Passes `finite` on; a refused (non-finite) value warns once until a good value comes again.
+    /// Passes `finite` on; refused (non-finite) values warn once until every control is good again.
     bool AcceptInput(bool finite, unsigned control, const char* what);
 
     Ref<physics::Rigidbody> _body;

@@ -119,8 +119,8 @@ TEST_F(VehicleTest, NonFiniteControlsAreRefusedWithOneWarningAndTheLastGoodValue
         kit->SetSteerAxis(nan);
         tw.Step(1, kStep);
     }
-    EXPECT_EQ(tw.log->Count(LogLevel::Warning), 2) << "one for the throttle, one for the steering";
-    EXPECT_TRUE(tw.HasWarning("VehicleController on \"car\" refused a non-finite throttle input; keeping the last one"));
+    EXPECT_EQ(tw.log->Count(LogLevel::Warning), 1) << "one for the whole run of bad input";
+    EXPECT_TRUE(tw.HasWarning("VehicleController on \"car\" refused a non-finite steering input; keeping the last one"));
     EXPECT_FLOAT_EQ(kit->CurrentAcceleration, 0.5f);
     EXPECT_FLOAT_EQ(kit->SteerAxis(), 0.4f);
     const Vec3 p = car->GetTransform().Position(), v = body->Velocity();
@@ -130,12 +130,12 @@ TEST_F(VehicleTest, NonFiniteControlsAreRefusedWithOneWarningAndTheLastGoodValue
     // A huge but finite direction is a full-strength direction, not an overflow.
     kit->SetSteerWithDirection({1e30f, 0, 0});
     EXPECT_FLOAT_EQ(kit->SteerAxis(), 1.f);
-    // A good value clears the refusal; a later bad one warns again.
+    // Good values clear the refusal; a later bad one warns again.
     kit->CurrentAcceleration = 0.3f;
     tw.Step(1, kStep);
     kit->CurrentAcceleration = nan;
     tw.Step(1, kStep);
-    EXPECT_EQ(tw.log->Count(LogLevel::Warning), 3);
+    EXPECT_EQ(tw.log->Count(LogLevel::Warning), 2);
 }
 
 TEST_F(VehicleTest, TurnsTowardADirectionOnItsRight) {

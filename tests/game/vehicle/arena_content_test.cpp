@@ -2,7 +2,9 @@
 // (camera on the car, weapon slots, target areas, garage). Loads the real content, so a broken
 // template, a lost reference or handling that no longer answers the stick shows up here.
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <limits>
 #include <fstream>
 #include <map>
 
@@ -22,6 +24,7 @@
 #include "engine/vehicle/vehicle_controller.h"
 #include "game/enemies/health/health_controller.h"
 #include "game/vehicle/camera_fov_controller.h"
+#include "game/vehicle/car_parts.h"
 #include "game/vehicle/car_joystick_binder.h"
 #include "game/vehicle/joystick_controller.h"
 #include "game/vehicle/persistant_data.h"
@@ -351,6 +354,47 @@ TEST(ArenaContentTest, CarPressedIntoAnyObstacleBacksOutTowardTheStick) {
         joystick->HandleFingerUp();
         contacts->lastTouch.clear();
     }
+}
+
+TEST(ArenaContentTest, WallStuckProtectorPushesACarHeldAgainstAWallBackAShortWay) {
+    Arena a;
+    ASSERT_NE(a.player, nullptr);
+    auto* protector = a.player->Owner().GetComponentInChildren<WallStuckProtector>();
+    ASSERT_NE(protector, nullptr);
+    EXPECT_EQ(protector->aimBody.Get(), a.player->Body());
+    auto* joystick = JoystickController::Instance();
+    const float radius = joystick->CenterHeight() * 1920;
+    // Nose to the north wall, the stick held into it.
+    a.player->Owner().GetTransform().SetPositionAndRotation({0, 0.05f, 24}, engine::Quat(1, 0, 0, 0));
+    joystick->HandleFingerDown({540, 900});
+    float fastestBack = 0, farthest = 0;
+    for (int frame = 0; frame < 6 * 60; ++frame) {
+        joystick->HandleFingerUpdate({540, 900 + 2 * radius}, {0, 0});
+        a.tw.Step();
+        fastestBack = std::max(fastestBack, -a.player->Body()->Velocity().z);
+        farthest = std::max(farthest, 26.4f - a.Position().z);
+    }
+    EXPECT_GT(fastestBack, 5.f) << "pushed off the wall";
+    EXPECT_LT(fastestBack, protector->velocityMagnitude + 0.5f);
+    EXPECT_GT(farthest, 1.f);
+    EXPECT_LT(farthest, 8.f) << "a push, not a throw across the arena";
+}
+
+TEST(ArenaContentTest, AFingerFarOffScreenNeverMakesTheCarNaN) {
+    Arena a;
+    ASSERT_NE(a.player, nullptr);
+    auto* joystick = JoystickController::Instance();
+    joystick->HandleFingerDown({540, 900});
+    // What a finger at x = 1e300 becomes on the way in: infinitely far right.
+    const float far = std::numeric_limits<float>::infinity();
+    for (int frame = 0; frame < 60; ++frame) {
+        joystick->HandleFingerUpdate({far, 900}, {0, 0});
+        a.tw.Step();
+    }
+    const engine::Vec3 p = a.Position(), v = a.player->Body()->Velocity();
+    EXPECT_TRUE(std::isfinite(p.x + p.y + p.z + v.x + v.y + v.z));
+    EXPECT_TRUE(std::isfinite(a.player->Speed()));
+    EXPECT_EQ(a.tw.log->Count(engine::LogLevel::Warning), 1) << "steering and throttle refused together: one warning";
 }
 
 }  // namespace
