@@ -67,28 +67,36 @@ void CarJoystickBinder::NoteContact(const engine::physics::Collision& collision)
     for (const auto& p : collision.contacts) _contactNormalsNow += engine::Vec3(p.normal.x, 0, p.normal.z);
 }
 
+namespace {
+// Within this many degrees of straight behind, the angle's sign is noise: the turn keeps its side.
+constexpr float kStraightBehind = 170;
+}
+
+bool CarJoystickBinder::IsBlockedAhead(engine::Vec3 forward, engine::Vec3 normal) const {
+    auto* body = GetComponent<engine::physics::Rigidbody>();
+    const float forwardSpeed = body ? glm::dot(body->Velocity(), GetTransform().Forward()) : 0.f;
+    return -glm::dot(forward, normal) >= blockedMinFacing && forwardSpeed <= blockedMaxSpeed;
+}
+
 bool CarJoystickBinder::UpdateReversing(engine::Vec3 stick, engine::Vec3 forward) {
-    if (!reverseWhenBlocked || glm::length(stick) < 1e-4f || glm::length(forward) < 1e-4f) return _isReversing = false;
+    if (!reverseWhenBlocked || glm::length(stick) < 1e-4f || glm::length(forward) < 1e-4f) {
+        _isReversing = false;
+        return false;
+    }
     const float angle = engine::math::SignedAngle(forward, stick, engine::math::Up);
+    const float side = angle >= 0 ? 1.f : -1.f;
+    const bool turnedEnough = std::abs(angle) < reverseMinAngle;
     const engine::Vec3 normal = engine::math::NormalizeOrZero(_contactNormals);
     const double now = GetWorld().GetTime().GameTimeExact();
     if (_isReversing) {
         const bool backedIntoSomething = glm::dot(forward, normal) > blockedMinFacing;
-        if (std::abs(angle) < reverseMinAngle || backedIntoSomething || now - _reverseStart > maxReverseTime)
-            _isReversing = false;
-    } else {
-        auto* body = GetComponent<engine::physics::Rigidbody>();
-        const float forwardSpeed = body ? glm::dot(body->Velocity(), GetTransform().Forward()) : 0.f;
-        const bool blocked = -glm::dot(forward, normal) >= blockedMinFacing && forwardSpeed <= blockedMaxSpeed;
-        const bool away = glm::dot(stick, normal) > 0;
-        if (blocked && away && std::abs(angle) >= reverseMinAngle) {
-            _isReversing = true;
-            _reverseStart = now;
-            _reverseSide = angle >= 0 ? 1.f : -1.f;
-        }
+        if (turnedEnough || backedIntoSomething || now - _reverseStart > maxReverseTime) _isReversing = false;
+        else if (std::abs(angle) < kStraightBehind) _reverseSide = side;
+    } else if (!turnedEnough && glm::dot(stick, normal) > 0 && IsBlockedAhead(forward, normal)) {
+        _isReversing = true;
+        _reverseStart = now;
+        _reverseSide = side;
     }
-    // Straight behind, the side is kept, so that noise in the angle cannot cancel the turn.
-    if (_isReversing && std::abs(angle) < 170) _reverseSide = angle >= 0 ? 1.f : -1.f;
     return _isReversing;
 }
 

@@ -64,6 +64,8 @@ public:
 private:
     /// Whether to back out toward `stick` (flat, unit) now; keeps `_isReversing` up to date.
     bool UpdateReversing(engine::Vec3 stick, engine::Vec3 forward);
+    /// Pressed against an obstacle ahead (contact normal `normal`), with little forward speed.
+    bool IsBlockedAhead(engine::Vec3 forward, engine::Vec3 normal) const;
     void NoteContact(const engine::physics::Collision& collision);
 
     JoystickController* _joystickController = nullptr;
