@@ -339,7 +339,9 @@ TEST(ArenaContentTest, CarPressedIntoAnyObstacleBacksOutTowardTheStick) {
         // The stick away from the obstacle.
         const double flip = w.GetTime().GameTimeExact();
         const engine::Vec3 pressedAt = a.Position();
-        if (c.offNormal == 0) EXPECT_TRUE(contacts->TouchedSince(c.obstacle, flip - 0.1)) << "pressed against it";
+        if (c.offNormal == 0) {
+            EXPECT_TRUE(contacts->TouchedSince(c.obstacle, flip - 0.1)) << "pressed against it";
+        }
         double freedAfter = -1;
         while (w.GetTime().GameTimeExact() < flip + 1.5 && freedAfter < 0) {
             frameWith(c.normal);
