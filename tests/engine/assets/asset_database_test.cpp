@@ -119,6 +119,11 @@ TEST_F(ContentTest, FaultyAssetsNameTheFileAndPathAndAnswerNull) {
          "data/unknown_type.json: /type: unknown type 'AssetTests.Nothing'"},
         {[&] { return db.Load<WeaponData>("data/bad_field.json") != nullptr; }, true,
          "data/bad_field.json: /damage: expected a number"},
+        {[&] { return db.Load<WeaponData>("data/wide_number.json") != nullptr; }, true,
+         "data/wide_number.json: /damage: 3000000000 does not fit this field (-2147483648 to 2147483647)"},
+        // Too large even for a double: the parser throws a kind of error of its own.
+        {[&] { return db.Load<WeaponData>("data/huge_number.json") != nullptr; }, false,
+         "data/huge_number.json: /damage: number out of range at line 2, column 30: number overflow parsing '1e400'"},
         {[&] { return db.LoadAllResources<WeaponData>("NoSuchFolder").size() > 0; }, false,
          "resources/NoSuchFolder: /: folder not found"},
         {[&] { return db.Load<WeaponData>("../content/resources/Weapons/a_saw.json") != nullptr; }, false,
