@@ -18,10 +18,17 @@ std::vector<Transform*>& Scratch() {
 void Transform::MarkChanged() {
     _dirty = true;
     ++_version;
-    if (_children.empty()) return;
-    // Every descendant's world values and version change too; walked without recursion.
+    // Every descendant's world values and version change too. Children first, as most have none of
+    // their own; deeper levels are walked without recursion.
+    bool deeper = false;
+    for (Transform* c : _children) {
+        c->_dirty = true;
+        ++c->_version;
+        deeper = deeper || !c->_children.empty();
+    }
+    if (!deeper) return;
     std::vector<Transform*>& pending = Scratch();
-    pending.assign(_children.begin(), _children.end());
+    for (Transform* c : _children) pending.insert(pending.end(), c->_children.begin(), c->_children.end());
     while (!pending.empty()) {
         Transform* t = pending.back();
         pending.pop_back();
@@ -47,8 +54,12 @@ Vec3 Transform::LocalEulerAngles() const { return math::ToEuler(_localRotation);
 void Transform::SetLocalEulerAngles(Vec3 degrees) { SetLocalRotation(math::FromEuler(degrees)); }
 
 void Transform::ComputeWorld() const {
-    Mat4 local = glm::translate(Mat4(1), _localPosition) * glm::mat4_cast(_localRotation) *
-                 glm::scale(Mat4(1), _localScale);
+    // translate * rotate * scale, written out: the rotation's columns scaled, the position last.
+    Mat4 local = glm::mat4_cast(_localRotation);
+    local[0] *= _localScale.x;
+    local[1] *= _localScale.y;
+    local[2] *= _localScale.z;
+    local[3] = Vec4(_localPosition, 1);
     if (_parent) {
         _localToWorld = _parent->_localToWorld * local;
         _worldRotation = _parent->_worldRotation * _localRotation;
@@ -63,6 +74,10 @@ void Transform::ComputeWorld() const {
 
 void Transform::UpdateWorld() const {
     if (!_parent || !_parent->_dirty) return ComputeWorld();
+    if (!_parent->_parent || !_parent->_parent->_dirty) {  // the usual case after a parent moved
+        _parent->ComputeWorld();
+        return ComputeWorld();
+    }
     // The dirty parents form an unbroken run above this one: collect it, then compute top down.
     std::vector<Transform*>& chain = Scratch();
     for (Transform* t = _parent; t && t->_dirty; t = t->_parent) chain.push_back(t);
@@ -83,6 +98,7 @@ void Transform::SetPosition(Vec3 p) {
 }
 
 Quat Transform::Rotation() const {
+    if (!_parent) return _localRotation;  // no matrix to build for a root
     if (_dirty) UpdateWorld();
     return _worldRotation;
 }
@@ -102,6 +118,7 @@ Vec3 Transform::EulerAngles() const { return math::ToEuler(Rotation()); }
 void Transform::SetEulerAngles(Vec3 degrees) { SetRotation(math::FromEuler(degrees)); }
 
 Vec3 Transform::LossyScale() const {
+    if (!_parent) return _localScale;
     if (_dirty) UpdateWorld();
     return _lossyScale;
 }

@@ -108,10 +108,11 @@ private:
     std::vector<Transform*> _children;
     // World values, valid while !_dirty. A change marks the transform and all its descendants dirty,
     // so a clean transform always has clean parents.
+    // The flag sits next to the matrix: a clean read (the common one) touches the same memory as before.
+    mutable bool _dirty = true;
     mutable Mat4 _localToWorld{1};
     mutable Quat _worldRotation{1, 0, 0, 0};
     mutable Vec3 _lossyScale{1};
-    mutable bool _dirty = true;
     std::uint64_t _version = 1;
 };
 
