@@ -35,6 +35,10 @@ struct Gadget : Base {
     int last = -1;
     void Reset() { count = 0; }
     void SetCount(int c) { count = c; }
+    void Fire() {
+        ++count;
+        onHit.Invoke(count);
+    }
 };
 
 enum class Mode : signed char { Off = 0, On = 1 };
@@ -66,7 +70,7 @@ ENGINE_TYPE(regtest::Gadget, "Tests.Gadget") {
     t.Field("count", &G::count).Field("label", &G::label).Field("offset", &G::offset).Field("tint", &G::tint);
     t.Field("stats", &G::stats).Field("target", &G::target).Field("onHit", &G::onHit);
     t.Event("Hit", &G::Hit).Event("Named", &G::Named).Event("Moved", &G::Moved);
-    t.Operation("Reset", &G::Reset).Operation("SetCount", &G::SetCount);
+    t.Operation("Reset", &G::Reset).Operation("SetCount", &G::SetCount).Operation("Fire", &G::Fire);
 }
 
 ENGINE_TYPE(regtest::Numbers, "Tests.Numbers") {
@@ -207,6 +211,26 @@ TEST(RegistryTest, SceneEventCallsOperationsByNameAndPassesThePayload) {
     EXPECT_EQ(listened, 11);
     EXPECT_FALSE(sink->Owner().ActiveSelf());
     EXPECT_TRUE(tw.HasError("Scene event: Tests.Gadget has no operation 'Missing'"));
+}
+
+// Events wired into a loop by content used to recurse until the stack ran out.
+TEST(RegistryTest, SceneEventsThatRaiseEachOtherEndWithAnError) {
+    vxtest::TestWorld tw;
+    auto* a = tw.CreateWith<regtest::Gadget>("a");
+    auto* b = tw.CreateWith<regtest::Gadget>("b");
+    FieldContext ctx;
+    ctx.resolveObject = [&](long long id) -> Object* { return id == 1 ? &a->Owner() : &b->Owner(); };
+    ReadValue(nlohmann::json::parse(R"([{"target": 2, "component": "Tests.Gadget", "operation": "Fire"}])"), a->onHit, ctx);
+    ReadValue(nlohmann::json::parse(R"([{"target": 1, "component": "Tests.Gadget", "operation": "Fire"}])"), b->onHit, ctx);
+    a->Fire();
+    EXPECT_TRUE(tw.HasError(
+        "Scene event: calls nest more than 256 deep (events that raise each other?); 'Fire' is skipped"));
+    EXPECT_EQ(tw.ErrorCount(), 1);
+    EXPECT_EQ(a->count + b->count, 257);  // the first Fire and 256 nested calls
+    tw.log->Clear();
+    b->onHit.calls.clear();
+    a->Fire();  // the count of nested calls came back to zero
+    EXPECT_EQ(tw.ErrorCount(), 0);
 }
 
 }  // namespace
