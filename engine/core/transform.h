@@ -107,8 +107,8 @@ private:
     Transform* _parent = nullptr;
     std::vector<Transform*> _children;
     // World values, valid while !_dirty. A change marks the transform and all its descendants dirty,
-    // so a clean transform always has clean parents.
-    // The flag sits next to the matrix: a clean read (the common one) touches the same memory as before.
+    // so a clean transform always has clean parents. The flag sits next to the matrix, so the common
+    // clean read touches one stretch of memory.
     mutable bool _dirty = true;
     mutable Mat4 _localToWorld{1};
     mutable Quat _worldRotation{1, 0, 0, 0};
