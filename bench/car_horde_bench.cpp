@@ -7,7 +7,9 @@
 // The cars' share of a frame is the mean frame with the cars minus the mean frame without them (same
 // people, same seed): their kits and wheel rays, their bodies in the physics step, their agents in
 // the crowd, their brains, damagers, part controllers and guns. Counters: meanMs, p95Ms, physicsMs and
-// crowdMs (bracketed around those phases' listeners), and the cars still alive and driving.
+// crowdMs (bracketed around those phases' listeners), kitMs (the kits' own work before and after each
+// step; their wheel rays run inside the step), and the cars driving. The third argument sets the
+// wheels' ray search interval (0: the templates' own; 1: the whole world every step, for comparison).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -102,8 +104,8 @@ void BuildPlayer(engine::World& world) {
 }
 
 struct PhaseClock {
-    Clock::time_point start;
-    double physics = 0, crowd = 0;
+    Clock::time_point start, kitStart;
+    double physics = 0, crowd = 0, kit = 0;
 };
 
 struct CarHorde {
@@ -112,7 +114,8 @@ struct CarHorde {
     std::vector<engine::Connection> marks;
     std::vector<engine::Ref<Vortanix::CarAI>> cars;
 
-    CarHorde(int people, int carCount) {
+    /// `wheelSearch`: the cars' wheel-ray search interval (0: the templates' own).
+    CarHorde(int people, int carCount, int wheelSearch) : _wheelSearch(wheelSearch) {
         engine::Log::SetConsoleEnabled(false);
         engine::Paths::SetAssetsFolder(VX_BENCH_ASSETS);
         engine::Random::SetSeed(7);
@@ -133,8 +136,16 @@ struct CarHorde {
         camera.AddComponent<engine::render::Camera>();
         world.Frame(1.0 / 60);
         SpawnPeople(people);
+        // The kits connect to the physics world's step events when they are enabled, so marks connected
+        // before and after the cars bracket exactly their work before and after each step.
+        auto& physics = world.Service<engine::physics::PhysicsWorld>();
+        marks.push_back(physics.BeforeSimulation.Connect([this] { clock.kitStart = Clock::now(); }));
+        marks.push_back(physics.AfterSimulation.Connect([this] { clock.kitStart = Clock::now(); }));
         SpawnCars(carCount);
+        marks.push_back(physics.BeforeSimulation.Connect([this] { clock.kit += Since(clock.kitStart); }));
+        marks.push_back(physics.AfterSimulation.Connect([this] { clock.kit += Since(clock.kitStart); }));
     }
+    int _wheelSearch = 0;
 
     void SpawnPeople(int people) {
         const char* kinds[3] = {"templates/people/walker.json", "templates/people/runner.json",
@@ -165,6 +176,8 @@ struct CarHorde {
             if (i % 2 == 1) data.guns.push_back(rifle);
             engine::SceneObject* o = pool.Spawn(data.templ, at, engine::math::LookRotation(glm::normalize(-at)));
             if (!o) continue;
+            if (_wheelSearch > 0)
+                o->GetComponent<engine::vehicle::VehicleController>()->wheelRaySearchInterval = _wheelSearch;
             auto* ai = o->GetComponent<Vortanix::CarAI>();
             ai->SetData(data);
             cars.emplace_back(ai);
@@ -179,7 +192,7 @@ struct CarHorde {
 void BM_CarHordeFrame(benchmark::State& state) {
     const int people = static_cast<int>(state.range(0));
     const int carCount = static_cast<int>(state.range(1));
-    CarHorde horde(people, carCount);
+    CarHorde horde(people, carCount, static_cast<int>(state.range(2)));
     for (int i = 0; i < 60; ++i) horde.world.Frame(1.0 / 60);
     horde.clock = {};
     std::vector<double> frames;
@@ -196,6 +209,7 @@ void BM_CarHordeFrame(benchmark::State& state) {
     state.counters["p95Ms"] = sorted[static_cast<std::size_t>(0.95 * (n - 1))];
     state.counters["physicsMs"] = horde.clock.physics / n;
     state.counters["crowdMs"] = horde.clock.crowd / n;
+    state.counters["kitMs"] = horde.clock.kit / n;
     int driving = 0;
     for (const auto& ai : horde.cars)
         if (ai && !ai->IsBroken() && ai->GetComponent<engine::vehicle::VehicleController>()->CurrentSpeed() > 1) ++driving;
@@ -203,10 +217,10 @@ void BM_CarHordeFrame(benchmark::State& state) {
 }
 
 BENCHMARK(BM_CarHordeFrame)
-    ->Args({300, 0})
-    ->Args({300, 50})
-    ->Args({0, 50})
-    ->Args({0, 0})
+    ->Args({300, 0, 0})
+    ->Args({300, 50, 0})
+    ->Args({300, 50, 1})
+    ->Args({0, 50, 0})
     ->Iterations(600)
     ->Unit(benchmark::kMillisecond);
 
