@@ -8,12 +8,17 @@
 // people, same seed): their kits and wheel rays, their bodies in the physics step, their agents in
 // the crowd, their brains, damagers, part controllers and guns. Counters: meanMs, p95Ms, physicsMs and
 // crowdMs (bracketed around those phases' listeners), kitMs (the kits' own work before and after each
-// step; their wheel rays run inside the step), and the cars driving. The third argument sets the
+// step), wheelsMs (the vehicles' wheel update inside the step: rays, suspension, tyre forces), and the
+// cars driving. The third argument sets the
 // wheels' ray search interval (0: the templates' own; 1: the whole world every step, for comparison).
 #include <benchmark/benchmark.h>
 
+#include <BulletDynamics/Dynamics/btActionInterface.h>
+#include <btBulletDynamicsCommon.h>
+
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <cmath>
 #include <numeric>
 #include <vector>
@@ -104,8 +109,21 @@ void BuildPlayer(engine::World& world) {
 }
 
 struct PhaseClock {
-    Clock::time_point start, kitStart;
-    double physics = 0, crowd = 0, kit = 0;
+    Clock::time_point start, kitStart, wheelStart;
+    double physics = 0, crowd = 0, kit = 0, wheels = 0;
+};
+
+/// A Bullet action that only runs a callback: the world updates its actions in the order they were
+/// added, so one added before the cars' vehicles and one after bracket the vehicles' wheel update (the
+/// wheel rays, suspension and tyre forces).
+class ActionMark : public btActionInterface {
+public:
+    explicit ActionMark(std::function<void()> fn) : _fn(std::move(fn)) {}
+    void updateAction(btCollisionWorld*, btScalar) override { _fn(); }
+    void debugDraw(btIDebugDraw*) override {}
+
+private:
+    std::function<void()> _fn;
 };
 
 struct CarHorde {
@@ -141,11 +159,26 @@ struct CarHorde {
         auto& physics = world.Service<engine::physics::PhysicsWorld>();
         marks.push_back(physics.BeforeSimulation.Connect([this] { clock.kitStart = Clock::now(); }));
         marks.push_back(physics.AfterSimulation.Connect([this] { clock.kitStart = Clock::now(); }));
+        physics.Native().addAction(&wheelsStart);
         SpawnCars(carCount);
         marks.push_back(physics.BeforeSimulation.Connect([this] { clock.kit += Since(clock.kitStart); }));
         marks.push_back(physics.AfterSimulation.Connect([this] { clock.kit += Since(clock.kitStart); }));
     }
+    /// Puts the closing wheel mark after every vehicle (they join the world as their kits are built).
+    void CloseWheelBracket() {
+        auto& native = world.Service<engine::physics::PhysicsWorld>().Native();
+        native.removeAction(&wheelsEnd);
+        native.addAction(&wheelsEnd);
+    }
+    ~CarHorde() {
+        if (auto* pw = world.FindService<engine::physics::PhysicsWorld>()) {
+            pw->Native().removeAction(&wheelsStart);
+            pw->Native().removeAction(&wheelsEnd);
+        }
+    }
     int _wheelSearch = 0;
+    ActionMark wheelsStart{[this] { clock.wheelStart = Clock::now(); }};
+    ActionMark wheelsEnd{[this] { clock.wheels += Since(clock.wheelStart); }};
 
     void SpawnPeople(int people) {
         const char* kinds[3] = {"templates/people/walker.json", "templates/people/runner.json",
@@ -194,6 +227,7 @@ void BM_CarHordeFrame(benchmark::State& state) {
     const int carCount = static_cast<int>(state.range(1));
     CarHorde horde(people, carCount, static_cast<int>(state.range(2)));
     for (int i = 0; i < 60; ++i) horde.world.Frame(1.0 / 60);
+    horde.CloseWheelBracket();
     horde.clock = {};
     std::vector<double> frames;
     frames.reserve(600);
@@ -210,6 +244,7 @@ void BM_CarHordeFrame(benchmark::State& state) {
     state.counters["physicsMs"] = horde.clock.physics / n;
     state.counters["crowdMs"] = horde.clock.crowd / n;
     state.counters["kitMs"] = horde.clock.kit / n;
+    state.counters["wheelsMs"] = horde.clock.wheels / n;
     int driving = 0;
     for (const auto& ai : horde.cars)
         if (ai && !ai->IsBroken() && ai->GetComponent<engine::vehicle::VehicleController>()->CurrentSpeed() > 1) ++driving;
