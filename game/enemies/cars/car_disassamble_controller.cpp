@@ -191,8 +191,17 @@ int CarDisassambleController::LooseCount() const {
 // --- pool and end ----------------------------------------------------------------------------------
 
 void CarDisassambleController::OnDespawned() {
-    for (std::size_t i = 0; i < _parts.size(); ++i)
-        for (std::size_t k = 0; k < _parts[i].size(); ++k) Stow(i, k);
+    for (std::size_t i = 0; i < _parts.size(); ++i) {
+        for (std::size_t k = 0; k < _parts[i].size(); ++k) {
+            // A loose part destroyed meanwhile (its scene went) is forgotten: the next life cannot
+            // tell it from a live one once the pool has renewed the handles.
+            if (!Alive(i, k)) {
+                _parts[i][k] = {};
+                continue;
+            }
+            Stow(i, k);
+        }
+    }
 }
 
 // A reused car starts whole. The pool renewed every handle of the copy, so the groups' references to

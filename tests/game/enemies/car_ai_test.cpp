@@ -286,17 +286,18 @@ TEST(CarAITest, ACarWithoutItsKitIsNamedAndStaysHarmless) {
 }
 
 TEST(CarAITest, TheHordeLeavesOutABrokenKindNamingItsTemplateAndSendsTheOthers) {
-    PooledArena a;
+    Arena a({0, 0, 0});
     Vortanix::CarHordeSpawner* spawner = nullptr;
     {
         engine::World::CreationBatch batch(a.tw.world);
         spawner = a.tw.CreateWith<Vortanix::CarHordeSpawner>("CarHorde");
         Vortanix::CarHordeGroup good, bad;
-        good.car = ShooterData();
+        good.car.templ = engine::TemplateRef{"templates/cruiser.json"};
         good.alive = 2;
         bad.car.templ = engine::TemplateRef{"templates/no_kit.json"};
         bad.alive = 2;
         spawner->groups = {bad, good};
+        spawner->spawnHalfExtents = {25, 25};
         spawner->firstSpawnDelay = 0;
         spawner->spawnInterval = 0.1f;
         spawner->spawnClearance = 2;
@@ -306,6 +307,7 @@ TEST(CarAITest, TheHordeLeavesOutABrokenKindNamingItsTemplateAndSendsTheOthers) 
         "templates/no_kit.json: /components: a hostile car needs VehicleController; this kind is not spawned"));
     EXPECT_EQ(spawner->AliveCount(0), 0);
     EXPECT_EQ(spawner->AliveCount(1), 2);
+    for (auto* ai : a.tw.world.FindAll<Vortanix::CarAI>()) EXPECT_TRUE(ai->movingDummy) << "driving in";
 }
 
 TEST(CarAITest, ACarOffTheNavigationMeshIsNamedAndTakenOutOfPlayWhenItStraysOff) {
