@@ -84,6 +84,9 @@ void ReadEvent(const nlohmann::json& j, const FieldContext& ctx, AnimationClip& 
     if (!j.is_object() || !j.contains("time") || !j["time"].is_number() || !j.contains("operation") ||
         !j["operation"].is_string())
         return ctx.Error("an event needs a \"time\" and an \"operation\"");
+    for (const auto& [key, value] : j.items())
+        if (key != "time" && key != "operation" && key != "component" && key != "argument")
+            ctx.At(key).Error("unknown member");
     ClipEvent e;
     e.time = j["time"].get<float>();
     e.operation = j["operation"].get<std::string>();

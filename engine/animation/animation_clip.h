@@ -17,8 +17,10 @@
 //       "argument": 5}]}             optional: passed to an operation that takes one
 //
 // Every member but "length" is optional; a track gives any of its three channels, keys in ascending
-// time. Values between keys are interpolated; a channel a clip leaves out blends toward the pose the
-// object had when the animator first ran.
+// time. Values between keys are interpolated. On layer 0, a channel that one clip of a blend leaves
+// out (and another animates) blends toward the pose the object had when the animator first ran; on
+// later layers it keeps what the layers below set. Channels no clip of a controller animates are
+// never written, so code may move those freely (the object itself, say).
 // A fault (bad value, keys out of order, an event time outside the clip, an operation no registered
 // type has) is an error line "<file>: <json path>: <what>"; the faulty track or event is skipped and
 // the rest of the clip still plays.

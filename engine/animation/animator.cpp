@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <unordered_map>
 
 #include "engine/animation/animation_library.h"
 #include "engine/animation/animator_pose.h"
@@ -49,6 +50,12 @@ const char* KindName(ParameterKind kind) {
     return "?";
 }
 
+/// Names given to StringToHash, so a warning about an id can name its parameter.
+std::unordered_map<int, std::string>& HashedNames() {
+    static std::unordered_map<int, std::string> names;
+    return names;
+}
+
 }  // namespace
 
 Animator::Animator() : _runtime(std::make_unique<AnimatorRuntime>()) {}
@@ -61,7 +68,9 @@ int Animator::StringToHash(std::string_view name) {
         h ^= static_cast<unsigned char>(c);
         h *= 16777619u;
     }
-    return static_cast<int>(h);
+    const int id = static_cast<int>(h);
+    HashedNames().try_emplace(id, name);
+    return id;
 }
 
 bool Animator::EnsureLoaded() {
@@ -92,6 +101,8 @@ bool Animator::EnsureLoaded() {
 
 void Animator::OnCreated() { EnsureLoaded(); }
 
+void Animator::OnEnabled() { _runtime->pose.Invalidate(); }
+
 void Animator::OnAfterFrame() {
     AnimatorRuntime& r = *_runtime;
     if (!EnsureLoaded()) {
@@ -105,7 +116,7 @@ void Animator::OnAfterFrame() {
     if (!r.pose.Bound()) r.pose.Bind(Owner(), c);
     const float dt = GetWorld().GetTime().DeltaTime() * std::max(0.f, speed);
     r.events.clear();
-    r.pose.Begin(c);
+    r.pose.Begin();
     for (std::size_t i = 0; i < c.layers.size(); ++i) {
         const float weight = i == 0 ? 1.f : r.weights[i];
         r.layers[i].Advance(c, c.layers[i], r.params, dt, weight > 0 ? &r.events : nullptr);
@@ -152,7 +163,8 @@ int Animator::ParameterIndex(int id, ParameterKind kind, std::string_view name) 
     const AnimatorController& c = *_runtime->controller;
     int index = c.FindParameter(id);
     if (index >= 0 && c.parameters[static_cast<std::size_t>(index)].kind == kind) return index;
-    const std::string label = name.empty() ? fmt::format("#{}", id) : fmt::format("'{}'", name);
+    std::string label = name.empty() ? fmt::format("#{}", id) : fmt::format("'{}'", name);
+    if (auto it = HashedNames().find(id); name.empty() && it != HashedNames().end()) label = "'" + it->second + "'";
     if (c.FirstReport(fmt::format("param:{}:{}", KindName(kind), id)))
         Log::Warning(
             fmt::format("{}: no {} parameter {} (set on '{}')", c.file, KindName(kind), label, Owner().Name()));

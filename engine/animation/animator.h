@@ -61,6 +61,7 @@ public:
 
     // --- hooks -----------------------------------------------------------------------------------
     void OnCreated() override;
+    void OnEnabled() override;
     void OnAfterFrame() override;
 
 private:

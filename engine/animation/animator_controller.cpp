@@ -1,6 +1,7 @@
 #include "engine/animation/animator_controller.h"
 
 #include <algorithm>
+#include <initializer_list>
 #include <unordered_map>
 
 #include "engine/animation/animator.h"
@@ -37,6 +38,13 @@ private:
     std::vector<std::pair<std::size_t, std::vector<std::string>>> _maskPaths;  // layer index, paths
 };
 
+/// An error line for every member of `j` that is not one of `known` (a typo would go unnoticed).
+void CheckMembers(const nlohmann::json& j, std::initializer_list<const char*> known, const FieldContext& ctx) {
+    for (const auto& [key, value] : j.items())
+        if (std::none_of(known.begin(), known.end(), [&](const char* k) { return key == k; }))
+            ctx.At(key).Error("unknown member");
+}
+
 float NumberOr(const nlohmann::json& j, const char* key, float fallback, const FieldContext& ctx) {
     if (!j.contains(key)) return fallback;
     if (j[key].is_number()) return j[key].get<float>();
@@ -53,6 +61,7 @@ void ControllerReader::ReadParameters(const nlohmann::json& j, const FieldContex
             at.Error("a parameter needs a \"name\"");
             continue;
         }
+        CheckMembers(p, {"name", "type", "default"}, at);
         ControllerParameter param;
         param.name = p["name"].get<std::string>();
         param.id = Animator::StringToHash(param.name);
@@ -75,8 +84,10 @@ void ControllerReader::ReadParameters(const nlohmann::json& j, const FieldContex
         }
         if (p.contains("default")) {
             const auto& d = p["default"];
-            bool ok = param.kind == ParameterKind::Bool || param.kind == ParameterKind::Trigger ? d.is_boolean()
-                                                                                                : d.is_number();
+            const bool ok = param.kind == ParameterKind::Float ? d.is_number()
+                            : param.kind == ParameterKind::Int
+                                ? (d.is_number_integer() && d.get<long long>() == d.get<int>())
+                                : d.is_boolean();
             if (!ok)
                 at.At("default").Error("does not fit the parameter's type");
             else if (param.kind == ParameterKind::Float)
@@ -133,6 +144,7 @@ void ControllerReader::ReadBlend(const nlohmann::json& j, const FieldContext& ct
     int p = _c.FindParameter(Animator::StringToHash(name));
     if (p < 0 || _c.parameters[static_cast<std::size_t>(p)].kind != ParameterKind::Float)
         return ctx.At("parameter").Error("unknown float parameter '" + name + "'");
+    CheckMembers(j, {"parameter", "motions"}, ctx);
     state.blendParameter = p;
     const auto& motions = j["motions"];
     for (std::size_t i = 0; i < motions.size(); ++i) {
@@ -142,6 +154,7 @@ void ControllerReader::ReadBlend(const nlohmann::json& j, const FieldContext& ct
             at.Error("a motion needs a \"clip\" and a \"threshold\"");
             continue;
         }
+        CheckMembers(m, {"clip", "threshold"}, at);
         int clip = ClipIndex(m["clip"], at.At("clip"));
         if (clip >= 0) state.blend.push_back({clip, m["threshold"].get<float>()});
     }
@@ -154,6 +167,7 @@ bool ControllerReader::ReadState(const nlohmann::json& j, const FieldContext& ct
         ctx.Error("a state needs a \"name\"");
         return false;
     }
+    CheckMembers(j, {"name", "speed", "clip", "blend", "transitions"}, ctx);
     state.name = j["name"].get<std::string>();
     state.speed = std::max(0.f, NumberOr(j, "speed", 1, ctx));
     if (j.contains("clip") && j.contains("blend"))
@@ -170,6 +184,7 @@ bool ControllerReader::ReadCondition(const nlohmann::json& j, const FieldContext
         ctx.Error("a condition needs a \"parameter\"");
         return false;
     }
+    CheckMembers(j, {"parameter", "mode", "value"}, ctx);
     const std::string name = j["parameter"].get<std::string>();
     cond.parameter = _c.FindParameter(Animator::StringToHash(name));
     if (cond.parameter < 0) {
@@ -216,6 +231,7 @@ bool ControllerReader::ReadTransition(const nlohmann::json& j, const FieldContex
         ctx.Error("a transition needs a \"to\" state");
         return false;
     }
+    CheckMembers(j, {"to", "duration", "exitTime", "conditions"}, ctx);
     const std::string to = j["to"].get<std::string>();
     auto it =
         std::find_if(layer.states.begin(), layer.states.end(), [&](const ControllerState& s) { return s.name == to; });
@@ -266,6 +282,7 @@ bool Covers(const std::string& maskPath, const std::string& bone) {
 
 void ControllerReader::ReadLayer(const nlohmann::json& j, const FieldContext& ctx) {
     if (!j.is_object()) return ctx.Error("expected a layer object");
+    CheckMembers(j, {"name", "weight", "mask", "defaultState", "states"}, ctx);
     ControllerLayer layer;
     layer.name = j.value("name", std::string("Layer ") + std::to_string(_c.layers.size()));
     layer.weight = std::clamp(NumberOr(j, "weight", 1, ctx), 0.f, 1.f);
@@ -344,8 +361,7 @@ std::shared_ptr<const AnimatorController> AnimatorController::Parse(const std::s
         for (std::size_t i = 0; i < j["layers"].size(); ++i) reader.ReadLayer(j["layers"][i], ctx.At("layers").At(i));
     }
     reader.ResolveMasks();
-    for (const auto& [key, value] : j.items())
-        if (key != "parameters" && key != "layers") ctx.At(key).Error("unknown member");
+    CheckMembers(j, {"parameters", "layers"}, ctx);
     return c;
 }
 

@@ -81,7 +81,7 @@ void AnimatorPose::Bind(SceneObject& owner, const AnimatorController& c) {
     _bound = true;
 }
 
-void AnimatorPose::Begin(const AnimatorController& c) {
+void AnimatorPose::Begin() {
     gMix.resize(_bones.size());
     gSums.resize(_bones.size());
     for (std::size_t i = 0; i < _bones.size(); ++i) gMix[i] = _bones[i].bind;
@@ -123,12 +123,14 @@ void AnimatorPose::Write(const AnimatorController& c) {
         const std::uint8_t channels = c.bones[i].channels;
         const BonePose& mix = gMix[i];
         Transform& t = o->GetTransform();
-        if ((channels & kPosition) && mix.position != bone.written.position)
+        if ((channels & kPosition) && (_rewrite || mix.position != bone.written.position))
             t.SetLocalPosition(bone.written.position = mix.position);
-        if ((channels & kRotation) && mix.rotation != bone.written.rotation)
+        if ((channels & kRotation) && (_rewrite || mix.rotation != bone.written.rotation))
             t.SetLocalRotation(bone.written.rotation = mix.rotation);
-        if ((channels & kScale) && mix.scale != bone.written.scale) t.SetLocalScale(bone.written.scale = mix.scale);
+        if ((channels & kScale) && (_rewrite || mix.scale != bone.written.scale))
+            t.SetLocalScale(bone.written.scale = mix.scale);
     }
+    _rewrite = false;
 }
 
 }  // namespace engine::animation

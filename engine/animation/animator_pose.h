@@ -31,13 +31,16 @@ public:
     bool Bound() const { return _bound; }
 
     /// Starts a frame's mix at the bind pose.
-    void Begin(const AnimatorController& c);
+    void Begin();
     /// Mixes in one layer's clips. Layer 0 sets every bone its mask allows (channels its clips leave
     /// out go to the bind pose); a later layer blends the bones its clips animate toward its own pose
     /// by `weight`.
     void AddLayer(const AnimatorController& c, int layerIndex, float weight, const ActiveClips& clips);
     /// Writes the mixed pose to the transforms whose values changed.
     void Write(const AnimatorController& c);
+    /// The next Write sets every animated channel, changed or not: while the animator was off, other
+    /// code (a ragdoll, a pool reset) may have moved the bones.
+    void Invalidate() { _rewrite = true; }
 
 private:
     struct Bone {
@@ -49,6 +52,7 @@ private:
 
     std::vector<Bone> _bones;
     bool _bound = false;
+    bool _rewrite = false;
 };
 
 }  // namespace engine::animation

@@ -53,9 +53,9 @@ bool Holds(const TransitionCondition& cond, const ControllerParameter& p, const 
         case ConditionMode::Less:
             return value < cond.value;
         case ConditionMode::Equals:
-            return v.i == static_cast<int>(cond.value);
+            return static_cast<float>(v.i) == cond.value;
         case ConditionMode::NotEquals:
-            return v.i != static_cast<int>(cond.value);
+            return static_cast<float>(v.i) != cond.value;
         case ConditionMode::True:
         case ConditionMode::TriggerSet:
             return v.b;

@@ -37,7 +37,7 @@ TEST(AnimationFaults, AnUnknownParameterIsOneWarningPerNameAndChangesNothing) {
     Rig rig("animation/tiny.controller.json");
     for (int i = 0; i < 3; ++i) {
         rig.animator->SetFloat("_nope", 1);
-        rig.animator->SetBool("_speed", true);  // "_speed" is a float
+        rig.animator->SetBool(Animator::StringToHash("_speed"), true);  // "_speed" is a float
         rig.tw.Step();
     }
     EXPECT_TRUE(rig.tw.HasWarning("animation/tiny.controller.json: no float parameter '_nope' (set on 'Person')"));

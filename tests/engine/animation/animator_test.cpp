@@ -71,7 +71,7 @@ TEST(AnimatorTransitions, AnIntConditionCutsToAStateThatLeavesAtItsExitTime) {
 }
 
 // Idle turns Head from 0 to 90 degrees of yaw over its first half second.
-TEST(Animator, KeysInterpolateAndADisabledAnimatorFreezesThePoseThenResumes) {
+TEST(Animator, KeysInterpolateAndADisabledAnimatorFreezesThePoseThenResumesWholly) {
     Rig rig(kTiny);
     rig.tw.Step(15);
     EXPECT_NEAR(engine::math::ToEuler(rig.head.LocalRotation()).y, 45, 0.1f);
@@ -79,8 +79,10 @@ TEST(Animator, KeysInterpolateAndADisabledAnimatorFreezesThePoseThenResumes) {
     rig.animator->SetEnabled(false);
     rig.tw.StepSeconds(0.2);
     EXPECT_EQ(rig.head.LocalRotation(), frozen);
+    rig.leg.SetLocalPosition({5, 0, 0});  // moved by other code (a ragdoll) while off
     rig.animator->SetEnabled(true);
     rig.tw.Step();
+    EXPECT_EQ(rig.leg.LocalPosition(), engine::Vec3(0));  // the unchanging idle pose is put back
     // Resumed one frame on (48 degrees; had it kept time while disabled it would be past 80). Rotation keys
     // blend normalised-linearly, a fraction of a degree off an even turn between keys.
     EXPECT_NEAR(engine::math::ToEuler(rig.head.LocalRotation()).y, 48, 0.5f);
