@@ -10,12 +10,14 @@ namespace engine::render {
 
 /// One corner of a triangle. Meshes are flat shaded: each triangle has its own three vertices and the
 /// face normal. `smoothNormal` is the average over every face meeting at that position; the outline
-/// pass pushes the hull out along it so the hull stays closed at hard edges.
+/// pass pushes the hull out along it so the hull stays closed at hard edges. `color` multiplies the
+/// material's base colour (white, so meshes that set none look as their material says).
 struct MeshVertex {
     Vec3 position;
     Vec3 normal;
     Vec3 smoothNormal;
     Vec2 uv;
+    Vec4 color{1};
 };
 
 /// The shapes made in code, centred on the origin. At size 1 each spans 1 unit across and tall (a box
