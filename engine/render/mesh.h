@@ -41,6 +41,9 @@ public:
 
     /// Replaces the triangles (three vertices each, face normals filled in when zero) and bumps the version.
     void SetTriangles(std::vector<MeshVertex> vertices);
+    /// As SetTriangles, with the normals and smooth normals taken as given (meshes rebuilt often, whose
+    /// builder knows them, skip the search for shared corners).
+    void SetTrianglesAsGiven(std::vector<MeshVertex> vertices);
 
     /// Rewrites this mesh as a flat ribbon through `points` (world or object units), `width` across,
     /// lying in the plane whose normal is `up`; uv.x runs 0..1 along the ribbon. Fewer than two
@@ -56,6 +59,7 @@ public:
 
 private:
     void ComputeSmoothNormalsAndBounds();
+    void ComputeBounds();
     std::string _name;
     std::vector<MeshVertex> _vertices;
     std::uint64_t _version = 1;
