@@ -20,6 +20,7 @@ namespace {
 constexpr int kMaxSegments = 64;
 constexpr float kMaxDamping = 50;  // all of the relative turn taken out in one 0.02 s step
 constexpr float kGapTolerance = 1e-4f;
+constexpr int kPasses = 8;
 // The end body is only held back when the rope is stretched by more than this share of its length.
 constexpr float kEndSlack = 0.01f;
 
@@ -347,39 +348,68 @@ void Rope::ApplyBending() {
 }
 
 void Rope::PullBack() {
-    // Follow the leader: each link is moved, without turning, so that its top meets the end of the one
-    // before (the start anchor for the first), and its velocity learns of the move. The joints' own
-    // error after a hard turn of the start body is what this takes away.
-    if (_links.empty() || !_world) return;
-    const float dt = GetWorld().GetTime().FixedDeltaTime();
-    const float half = LinkLength() * 0.5f;
-    Vec3 previous = startBody ? StartAnchorWorld() : Vec3(0);
-    bool havePrevious = static_cast<bool>(startBody);
-    for (Link& l : _links) {
+    // The joints give under a hard turn of the start body; this takes the give out after each step.
+    // The points where the links meet are set at exactly a link's length apart by reaching passes
+    // (as inverse kinematics reaches for a target): from the end body back to the start anchor,
+    // then from the start anchor out, a few times over. The links are light, so the end body is only moved when
+    // the rope cannot reach it (held within its length of the start anchor: a taut rope drags it),
+    // never toward a slack rope's links. Each moved link turns the least that lines it up, and its
+    // velocity learns of the move.
+    if (_links.empty() || !_world || !startBody) return;
+    for (const Link& l : _links)
         if (!l.object || !l.body->Native()) return;
-        const Quat rot = l.body->Rotation();
-        Vec3 centre = l.body->Position();
-        if (havePrevious) {
-            const Vec3 gap = centre + rot * Vec3(0, half, 0) - previous;
-            if (glm::length(gap) > kGapTolerance) {
-                centre -= gap;
-                Place(*l.body, centre, rot);
-                l.body->SetVelocity(l.body->Velocity() - gap / dt);
-            }
+    const float dt = GetWorld().GetTime().FixedDeltaTime();
+    const float linkLength = LinkLength();
+    const Vec3 top(0, linkLength * 0.5f, 0);
+    const std::size_t n = _links.size();
+    const Vec3 start = StartAnchorWorld();
+
+    Rigidbody* end = endBody && endBody->Native() ? endBody.Get() : nullptr;
+    const bool endMoves = end && !end->IsKinematic();
+    Vec3 target = end ? EndAnchorWorld() : Vec3(0);
+    if (endMoves) {
+        const Vec3 out = target - start;
+        const float reach = length * (1 + kEndSlack), apart = glm::length(out);
+        if (apart > reach) {
+            const Vec3 shift = -out * (1 - reach / apart);
+            Place(*end, end->Position() + shift, end->Rotation());
+            end->SetVelocity(end->Velocity() + shift / dt);
+            target += shift;
         }
-        previous = centre + rot * Vec3(0, -half, 0);
-        havePrevious = true;
     }
-    if (endBody && !endBody->IsKinematic() && endBody->Native()) {
-        // Only the stretch beyond the slack: a body resting on the ground beside a rope lying there
-        // may sit a little off the rope's end without being dragged.
-        Vec3 gap = EndAnchorWorld() - previous;
-        const float slack = kEndSlack * length, stretch = glm::length(gap);
-        if (stretch > slack) {
-            gap *= 1 - slack / stretch;
-            Place(*endBody, endBody->Position() - gap, endBody->Rotation());
-            endBody->SetVelocity(endBody->Velocity() - gap / dt);
+
+    // Where the links meet now: halfway across each joint's gap.
+    std::vector<Vec3> p(n + 1);
+    p[0] = start;
+    for (std::size_t k = 1; k < n; ++k)
+        p[k] = (_links[k - 1].body->GetTransform().TransformPoint(-top) + _links[k].body->GetTransform().TransformPoint(top)) * 0.5f;
+    p[n] = end ? target : _links[n - 1].body->GetTransform().TransformPoint(-top);
+    auto step = [&](Vec3 from, Vec3 toward, Vec3 fallback) {
+        const Vec3 d = math::NormalizeOrZero(toward - from);
+        return from + (glm::dot(d, d) > 0 ? d : fallback) * linkLength;
+    };
+    const Vec3 down = math::NormalizeOrZero(p[n] - p[0]);
+    if (end && glm::distance(start, target) >= length) {
+        // Out of reach: the rope runs straight at it (the passes would only creep there).
+        for (std::size_t k = 1; k <= n; ++k) p[k] = start + down * (linkLength * static_cast<float>(k));
+    }
+    for (int pass = 0; pass < (end ? kPasses : 1); ++pass) {
+        if (end) {
+            p[n] = target;
+            for (std::size_t k = n; k-- > 0;) p[k] = step(p[k + 1], p[k], -down);
         }
+        p[0] = start;
+        for (std::size_t k = 1; k <= n; ++k) p[k] = step(p[k - 1], p[k], down);
+    }
+
+    for (std::size_t k = 0; k < n; ++k) {
+        Rigidbody& body = *_links[k].body;
+        const Vec3 centre = (p[k] + p[k + 1]) * 0.5f, was = body.Position();
+        const Quat rot = body.Rotation();
+        const Quat turned = math::FromToRotation(rot * math::Up, p[k] - p[k + 1]) * rot;
+        if (glm::distance(centre, was) <= kGapTolerance && glm::dot(turned, rot) > 0.999999f) continue;
+        Place(body, centre, glm::normalize(turned));
+        body.SetVelocity(body.Velocity() + (centre - was) / dt);
     }
 }
 

@@ -152,6 +152,7 @@ TEST(Rope, SlackBetweenTheEndsIsLaidAsAnArchThatFallsIntoPlace) {
 TEST(Rope, LinksTouchNeitherEachOtherNorTheBodiesTheyTie) {
     // The rope starts inside the car's box and folds onto itself on the floor: links that collided
     // with the car or with each other would report contacts and be thrown about.
+    std::vector<std::string> contacts;  // outlives the scene, whose teardown still reports exits
     RopeScene s;
     s.Box("Floor", {0, -0.5f, 0}, {20, 1, 20});
     s.MakeCar(true);
@@ -159,7 +160,6 @@ TEST(Rope, LinksTouchNeitherEachOtherNorTheBodiesTheyTie) {
     s.rope->length = 4;
     s.HangBall(2)->GetTransform().SetPosition({0, 0.4f, -3});  // on the floor behind the car
     s.ropeObject->SetActive(true);
-    std::vector<std::string> contacts;
     for (Rigidbody* link : s.rope->Segments()) vxtest::Listen(link->Owner(), contacts);
     s.Steps(150);
     for (const std::string& c : contacts) {
