@@ -11,6 +11,7 @@
 #include "engine/core/world.h"
 #include "engine/physics/bullet_convert.h"
 #include "engine/physics/capsule_collider.h"
+#include "engine/physics/chain_reach.h"
 #include "engine/physics/physics_world.h"
 #include "engine/physics/rigidbody.h"
 
@@ -348,13 +349,12 @@ void Rope::ApplyBending() {
 }
 
 void Rope::PullBack() {
-    // The joints give under a hard turn of the start body; this takes the give out after each step.
-    // The points where the links meet are set at exactly a link's length apart by reaching passes
-    // (as inverse kinematics reaches for a target): from the end body back to the start anchor,
-    // then from the start anchor out, a few times over. The links are light, so the end body is only moved when
-    // the rope cannot reach it (held within its length of the start anchor: a taut rope drags it),
-    // never toward a slack rope's links. Each moved link turns the least that lines it up, and its
-    // velocity learns of the move.
+    // The joints give under a hard turn of the start body; this takes the give out after each step:
+    // the points where the links meet are set a link's length apart, reaching from the start anchor
+    // for the end body. The links are light, so the end body is only moved when the rope cannot reach
+    // it (held within its length of the start anchor: a taut rope drags it), never toward a slack
+    // rope's links. Each moved link turns the least that lines it up, and its velocity learns of the
+    // move.
     if (_links.empty() || !_world || !startBody) return;
     for (const Link& l : _links)
         if (!l.object || !l.body->Native()) return;
@@ -382,25 +382,10 @@ void Rope::PullBack() {
     std::vector<Vec3> p(n + 1);
     p[0] = start;
     for (std::size_t k = 1; k < n; ++k)
-        p[k] = (_links[k - 1].body->GetTransform().TransformPoint(-top) + _links[k].body->GetTransform().TransformPoint(top)) * 0.5f;
+        p[k] = (_links[k - 1].body->GetTransform().TransformPoint(-top) +
+                _links[k].body->GetTransform().TransformPoint(top)) * 0.5f;
     p[n] = end ? target : _links[n - 1].body->GetTransform().TransformPoint(-top);
-    auto step = [&](Vec3 from, Vec3 toward, Vec3 fallback) {
-        const Vec3 d = math::NormalizeOrZero(toward - from);
-        return from + (glm::dot(d, d) > 0 ? d : fallback) * linkLength;
-    };
-    const Vec3 down = math::NormalizeOrZero(p[n] - p[0]);
-    if (end && glm::distance(start, target) >= length) {
-        // Out of reach: the rope runs straight at it (the passes would only creep there).
-        for (std::size_t k = 1; k <= n; ++k) p[k] = start + down * (linkLength * static_cast<float>(k));
-    }
-    for (int pass = 0; pass < (end ? kPasses : 1); ++pass) {
-        if (end) {
-            p[n] = target;
-            for (std::size_t k = n; k-- > 0;) p[k] = step(p[k + 1], p[k], -down);
-        }
-        p[0] = start;
-        for (std::size_t k = 1; k <= n; ++k) p[k] = step(p[k - 1], p[k], down);
-    }
+    ReachChain(p, linkLength, end ? &target : nullptr, kPasses);
 
     for (std::size_t k = 0; k < n; ++k) {
         Rigidbody& body = *_links[k].body;

@@ -24,14 +24,16 @@ class Rigidbody;
 /// down when it stops.
 ///
 /// Links never collide with each other, nor with the start and end bodies; with `collideSegments`
-/// they collide with everything else as the rope object's layer says. After every step the links
-/// are pulled back along the chain where the joints gave, so the path from the start anchor to the
-/// end stays within a fraction of a per cent of `length` however hard the start body turns.
+/// they collide with everything else as the rope object's layer says. After every step the give in
+/// the joints is taken out: the links are set end to end again, reaching from the start anchor for
+/// the end body, so the path from the start anchor to the end stays within about one per cent of
+/// `length` however hard the start body turns. A dynamic end body is only dragged when the rope is
+/// taut (farther than `length` from the start anchor); a slack rope's light links settle onto it.
 ///
 /// The bodies the rope moves (its links, and a dynamic end body) keep their world pose when their
 /// parents move, so a hanging body may sit below a moving car in the hierarchy and be hidden with
-/// it. Fields are read when the rope starts (OnEnabled); a bad one is an error line naming the
-/// object and the field, and the rope stays off.
+/// it; the rope object itself should be unscaled. Fields are read when the rope starts (OnEnabled);
+/// a bad one is an error line naming the object and the field, and the rope stays off.
 class Rope : public Component {
 public:
     Ref<Rigidbody> startBody;
@@ -51,7 +53,8 @@ public:
     float segmentMass = 0.2f;
     /// Resistance to bending: the share of the bend between neighbouring links (and between the first
     /// link and the start body, from how it was laid out) taken out each step; 0 is a limp rope, 1 as
-    /// straight as the joints allow. Worked on velocities, so no value makes it unstable. [Limits: 0..1]
+    /// straight as the joints allow. Worked on velocities, so no value makes it unstable; it smooths
+    /// kinks, but does not hold a long rope out level against gravity. [Limits: 0..1]
     float stiffness = 0;
     /// Damping of the bend between neighbouring links (1/s). [Limits: 0..50]
     float damping = 0.5f;
