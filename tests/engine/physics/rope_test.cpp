@@ -4,6 +4,7 @@
 #include <cmath>
 #include <fmt/format.h>
 
+#include "engine/core/type_registry.h"
 #include "engine/physics/rope.h"
 #include "tests/engine/physics/physics_test_scene.h"
 
@@ -237,6 +238,45 @@ TEST(Rope, StopsWithItsObjectAndStartsAgainLaidOutAfresh) {
     s.Steps(30);
     EXPECT_NEAR(s.rope->EndPosition().x, 10.f, 1.f);
     EXPECT_LT(std::abs(s.rope->PathLength() - 3.f), 0.09f);
+}
+
+TEST(Rope, BetweenTwoBodiesTheFixedOneIsNotMovedAndTheSlackSags) {
+    RopeScene s;
+    s.MakeCar(true);
+    SceneObject& post = s.Box("Post", {0, 1, -3.5f}, {0.3f, 2, 0.3f});
+    auto* postBody = post.AddComponent<Rigidbody>();
+    postBody->isKinematic = true;
+    s.rope->endBody = postBody;  // its anchor 2 from the car's, the rope 3 long
+    s.ropeObject->SetActive(true);
+    s.Steps(100);
+    EXPECT_EQ(post.GetTransform().Position(), Vec3(0, 1, -3.5f));
+    EXPECT_NEAR(s.rope->EndPosition().z, -3.5f, 1e-4f);
+    float lowest = 1e9f;
+    for (Vec3 p : s.rope->Points()) lowest = std::min(lowest, p.y);
+    EXPECT_LT(lowest, 1 - 0.8f);  // hangs between them
+    EXPECT_LT(std::abs(s.rope->PathLength() - 3.f), 0.09f);
+}
+
+TEST(Rope, EachLinkGetsTheVisualComponentsScaledToIt) {
+    RopeScene s;
+    s.MakeCar(true);
+    nlohmann::json visual = nlohmann::json::parse(R"([{"type": "SphereCollider", "radius": 0.25, "isTrigger": true},
+                                                       {"type": "NoSuchComponent"}])");
+    engine::FieldContext ctx;
+    s.rope->segmentVisual.ReadJson(visual, ctx);
+    s.ropeObject->SetActive(true);
+    for (Rigidbody* link : s.rope->Segments()) {
+        Transform* v = link->GetTransform().Find("Visual");
+        ASSERT_NE(v, nullptr);
+        auto* sphere = v->Owner().GetComponent<SphereCollider>();
+        ASSERT_NE(sphere, nullptr);
+        EXPECT_FLOAT_EQ(sphere->radius, 0.25f);
+        EXPECT_TRUE(sphere->isTrigger);
+        // A shape one unit across and one tall spans the link (3 / 8 long) and its rounded ends.
+        EXPECT_NEAR(v->LocalScale().x, 0.12f, 1e-5f);
+        EXPECT_NEAR(v->LocalScale().y, 0.375f + 0.12f, 1e-5f);
+    }
+    EXPECT_TRUE(s.tw.HasError("Rope on \"Rope\": segmentVisual: [1]: unknown component type \"NoSuchComponent\""));
 }
 
 TEST(Rope, BadFieldsLeaveTheRopeOffWithAnErrorNamingTheField) {
