@@ -21,7 +21,8 @@ namespace {
 constexpr int kMaxSegments = 64;
 constexpr float kMaxDamping = 50;  // all of the relative turn taken out in one 0.02 s step
 constexpr float kGapTolerance = 1e-4f;
-constexpr int kPasses = 8;
+// Reaching passes per step: a long chain needs more to settle before the start body moves on.
+constexpr int kBasePasses = 8;
 // The end body is only held back when the rope is stretched by more than this share of its length.
 constexpr float kEndSlack = 0.01f;
 
@@ -385,7 +386,7 @@ void Rope::PullBack() {
         p[k] = (_links[k - 1].body->GetTransform().TransformPoint(-top) +
                 _links[k].body->GetTransform().TransformPoint(top)) * 0.5f;
     p[n] = end ? target : _links[n - 1].body->GetTransform().TransformPoint(-top);
-    ReachChain(p, linkLength, end ? &target : nullptr, kPasses);
+    ReachChain(p, linkLength, end ? &target : nullptr, kBasePasses + segmentCount / 2);
 
     for (std::size_t k = 0; k < n; ++k) {
         Rigidbody& body = *_links[k].body;
