@@ -56,8 +56,9 @@ void CarDisassambleController::Initialize(std::size_t groupIndex) {
     for (std::size_t k = 0; k < group.models.size(); ++k) {
         engine::SceneObject* model = group.models[k].Get();
         if (!model) {
-            engine::Log::Warning(fmt::format("CarDisassambleController on \"{}\": modelGroups[{}].models[{}] is empty; skipped",
-                                             Owner().Name(), groupIndex, k));
+            engine::Log::Warning(
+                fmt::format("CarDisassambleController on \"{}\": modelGroups[{}].models[{}] is empty; skipped",
+                            Owner().Name(), groupIndex, k));
             group.localPositions.emplace_back(0);
             group.localRotations.emplace_back(0);
             group.parentTransforms.emplace_back();

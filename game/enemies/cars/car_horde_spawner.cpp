@@ -27,9 +27,8 @@ constexpr int kSpawnPointTries = 6;
 void CarHordeSpawner::OnCreated() { _state.assign(groups.size(), {}); }
 
 void CarHordeSpawner::Prune(GroupState& state) const {
-    std::erase_if(state.members, [](const engine::Ref<Enemy>& e) {
-        return !e || e->IsDead() || !e->Owner().ActiveInHierarchy();
-    });
+    std::erase_if(state.members,
+                  [](const engine::Ref<Enemy>& e) { return !e || e->IsDead() || !e->Owner().ActiveInHierarchy(); });
 }
 
 int CarHordeSpawner::AliveCount(std::size_t group) const {
@@ -90,13 +89,13 @@ Enemy* CarHordeSpawner::SpawnOne(std::size_t group) {
 bool CarHordeSpawner::Check(std::size_t group, engine::SceneObject& car) {
     GroupState& s = _state[group];
     if (s.checked) return true;
-    const char* missing = !car.GetComponent<Enemy>()                         ? "Vortanix.Enemy"
-                          : !car.GetComponent<CarAI>()                       ? "Vortanix.CarAI"
-                          : !car.GetComponent<HealthController>()            ? "Vortanix.HealthController"
+    const char* missing = !car.GetComponent<Enemy>()                                ? "Vortanix.Enemy"
+                          : !car.GetComponent<CarAI>()                              ? "Vortanix.CarAI"
+                          : !car.GetComponent<HealthController>()                   ? "Vortanix.HealthController"
                           : !car.GetComponent<engine::vehicle::VehicleController>() ? "VehicleController"
-                          : !car.GetComponent<engine::navigation::NavAgent>() ? "NavAgent"
-                          : !car.GetComponent<RCarController>()              ? "RCarController"
-                                                                             : nullptr;
+                          : !car.GetComponent<engine::navigation::NavAgent>()       ? "NavAgent"
+                          : !car.GetComponent<RCarController>()                     ? "RCarController"
+                                                                                    : nullptr;
     if (missing) {
         engine::Log::Error(groups[group].car.templ.path + ": /components: a hostile car needs " + missing +
                            "; this kind is not spawned");
