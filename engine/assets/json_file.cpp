@@ -98,14 +98,21 @@ JsonFileResult ReadJsonFile(const std::string& fullPath) {
     try {
         r.value = nlohmann::json::parse(text);
         r.ok = true;
-    } catch (const nlohmann::json::parse_error& e) {
+    } catch (const nlohmann::json::exception& e) {
+        // A syntax error, or a number beyond the range of a double ("1e999"), which has no position of
+        // its own: the path where the parser stopped says where either was.
         PathTracker tracker;
         nlohmann::json::sax_parse(text, &tracker);
         r.path = tracker.Path();
         std::string what = e.what();
-        // nlohmann's text repeats the byte offset; keep its explanation after the last ": ".
-        if (auto colon = what.rfind(": "); colon != std::string::npos) what = what.substr(colon + 2);
-        r.error = "syntax error at " + LineAndColumn(text, e.byte) + ": " + what;
+        if (const auto* syntax = dynamic_cast<const nlohmann::json::parse_error*>(&e)) {
+            // nlohmann's text repeats the byte offset; keep its explanation after the last ": ".
+            if (auto colon = what.rfind(": "); colon != std::string::npos) what = what.substr(colon + 2);
+            r.error = "syntax error at " + LineAndColumn(text, syntax->byte) + ": " + what;
+        } else {
+            if (auto bracket = what.find("] "); bracket != std::string::npos) what = what.substr(bracket + 2);
+            r.error = what;
+        }
     }
     return r;
 }

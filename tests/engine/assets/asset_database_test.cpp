@@ -119,6 +119,9 @@ TEST_F(ContentTest, FaultyAssetsNameTheFileAndPathAndAnswerNull) {
          "data/unknown_type.json: /type: unknown type 'AssetTests.Nothing'"},
         {[&] { return db.Load<WeaponData>("data/bad_field.json") != nullptr; }, true,
          "data/bad_field.json: /damage: expected a number"},
+        // A number beyond a double's range is its own kind of parser fault, once thrown past the reader.
+        {[&] { return db.Load<WeaponData>("data/huge_number.json") != nullptr; }, false,
+         "data/huge_number.json: /damage: number overflow parsing '1e6666'"},
         {[&] { return db.LoadAllResources<WeaponData>("NoSuchFolder").size() > 0; }, false,
          "resources/NoSuchFolder: /: folder not found"},
         {[&] { return db.Load<WeaponData>("../content/resources/Weapons/a_saw.json") != nullptr; }, false,

@@ -136,6 +136,22 @@ TEST(StringArray, LengthLimitAndMissingEntriesStoreNothing) {
     EXPECT_FALSE(store.HasKey("null"));
 }
 
+// Found by the string-array fuzzer: bytes that are not UTF-8 were stored as done, then read back cut
+// elsewhere (lengths count characters). They are refused instead; real text of any script still goes.
+TEST(StringArray, EntriesThatAreNotUtf8AreRefused) {
+    TestWorld tw;
+    auto& store = tw.world.Service<engine::SettingsStore>();
+    for (const std::string& entry : {std::string("\xa5\x08"), std::string("ab\xe2\x82"), std::string("\xff")}) {
+        tw.log->Clear();
+        EXPECT_FALSE(ArrayStore::SetStringArray(store, "bytes", std::vector<std::string>{"a", entry}));
+        EXPECT_TRUE(tw.HasError("Strings must be UTF-8 text when setting bytes"));
+        EXPECT_FALSE(store.HasKey("bytes"));
+    }
+    const std::vector<std::string> text{"\xc3\xa9t\xc3\xa9", "\xe2\x82\xac", "\xf0\x9f\x9a\x97", "x"};
+    ASSERT_TRUE(ArrayStore::SetStringArray(store, "text", text));
+    EXPECT_EQ(ArrayStore::GetStringArray(store, "text"), text);
+}
+
 TEST(StringArray, UnreadableValuesReadAsEmpty) {
     TestWorld tw;
     auto& store = tw.world.Service<engine::SettingsStore>();
