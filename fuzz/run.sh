@@ -20,8 +20,14 @@ if [ $# -gt 0 ]; then harnesses=("$@"); else
   for b in "$bin_dir"/fuzz_*; do harnesses+=("$(basename "$b" | sed 's/^fuzz_//')"); done
 fi
 rm -rf "$work"
-mkdir -p "$work/tmp"
-export TMPDIR="$work/tmp"  # the harnesses' sandboxes
+mkdir -p "$work"
+# The harnesses' sandboxes (a copy of the assets, the data folder) go to memory where there is some:
+# the store and the save files write on every input.
+tmp="$work/tmp"
+[ -d /dev/shm ] && [ -w /dev/shm ] && tmp="$(mktemp -d /dev/shm/vx-fuzz-run-XXXXXX)"
+mkdir -p "$tmp"
+trap 'rm -rf "$tmp"' EXIT
+export TMPDIR="$tmp"
 export ASAN_OPTIONS="${ASAN_OPTIONS:-abort_on_error=1:detect_leaks=1}"
 export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$root/tests/lsan.supp:print_suppressions=0}"
 

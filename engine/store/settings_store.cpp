@@ -129,9 +129,11 @@ SettingsStore::OpenFault SettingsStore::TryOpen(std::string& reason) {
     sqlite3_extended_result_codes(_db, 1);
     sqlite3_busy_timeout(_db, 2000);
 
-    // The quick check reads every page, so a damaged file is found now rather than on some later write.
+    // The full check reads every page and also matches each index against its table, so a damaged
+    // file is found now rather than on some later read or write (the quick check passes a file whose
+    // key index is broken, and then every lookup fails). A settings store is small; the check is cheap.
     sqlite3_stmt* check = nullptr;
-    rc = sqlite3_prepare_v2(_db, "PRAGMA quick_check", -1, &check, nullptr);
+    rc = sqlite3_prepare_v2(_db, "PRAGMA integrity_check", -1, &check, nullptr);
     if (rc != SQLITE_OK) return fail(rc, sqlite3_errmsg(_db));
     rc = sqlite3_step(check);
     std::string verdict = rc == SQLITE_ROW ? reinterpret_cast<const char*>(sqlite3_column_text(check, 0)) : "";

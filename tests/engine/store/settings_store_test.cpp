@@ -204,6 +204,9 @@ TEST_F(SettingsStoreTest, AnUnreadableDatabaseIsMovedAsideAndAFreshStoreIsUsed) 
         {"garbage", [this] { WriteBytes("this is not a database, just some bytes\n"); }},
         {"other schema", otherSchema},
         {"damaged pages", damagedPages},
+        // Found by the settings-store fuzzer: pages that read, but a key index that does not match its
+        // table. The quick check passed it, and then every read and write failed all game long.
+        {"damaged index", [this] { WriteBytes(ReadBytes(std::string(VX_FIXTURES) + "/store/damaged_index.db")); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
