@@ -36,10 +36,10 @@ export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$root/tests/lsan.supp:print_su
 dictionary() {
   local name=$1
   case $name in
-    string_array) cat fuzz/dict/string_array.dict ;;
+    string_array | settings_store) cat "fuzz/dict/$name.dict" ;;
     scene) cat fuzz/dict/json.dict fuzz/dict/scene.dict fuzz/dict/registry.dict ;;
     data_asset) cat fuzz/dict/json.dict fuzz/dict/data_asset.dict fuzz/dict/registry.dict ;;
-    *) cat fuzz/dict/json.dict; [ -f "fuzz/dict/$name.dict" ] && cat "fuzz/dict/$name.dict" ;;
+    *) cat fuzz/dict/json.dict; if [ -f "fuzz/dict/$name.dict" ]; then cat "fuzz/dict/$name.dict"; fi ;;
   esac
 }
 
@@ -88,6 +88,7 @@ wait
   echo "| harness | seconds | executions | exec/s | coverage (edges) | features | corpus | crashes |"
   echo "| --- | ---: | ---: | ---: | ---: | ---: | ---: | ---: |"
   for h in "${harnesses[@]}"; do
+    if [ ! -f "$work/$h/result" ]; then echo "| $h | did not run | | | | | | |"; continue; fi
     read -r name secs execs cov ft corpus crashes < "$work/$h/result"
     echo "| $name | $secs | $execs | $((execs / (secs > 0 ? secs : 1))) | $cov | $ft | $corpus | $crashes |"
   done
