@@ -25,5 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     assets.LoadAllResources<Vortanix::Consumables::Consumable>("Fuzz");
     world.Service<engine::render::RenderScene>();
     assets.Load<engine::render::Material>("render/materials/fuzz.json");
+    // Every fault names this file or one it refers to ("<file>: <JSON path>: <what>" for assets).
+    vxfuzz::RequireErrorsName({".json", ": /"});
     return 0;
 }

@@ -19,9 +19,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     engine::ScopedConnection down = input.FingerDown.Connect(watch);
     engine::ScopedConnection update = input.FingerUpdate.Connect(watch);
     engine::ScopedConnection up = input.FingerUp.Connect(watch);
-    if (!engine::input::PlayInputScript(world, (box.Data() / "script.json").string()) &&
-        box.Log().Count(engine::LogLevel::Error) == 0)
+    const std::string path = (box.Data() / "script.json").string();
+    if (!engine::input::PlayInputScript(world, path) && box.Log().Count(engine::LogLevel::Error) == 0)
         vxfuzz::Fail("a refused input script gave no reason");
+    vxfuzz::RequireErrorsName({path});
     // A second of frames, then long frames so events far along the clock play too.
     vxfuzz::StepFrames(world, 60);
     for (int i = 0; i < 20; ++i) world.Frame(0.5);

@@ -17,5 +17,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (int b = 0; b < engine::Layers::Count; ++b) engine::Layers::Collide(a, b);
     for (const std::string& layer : project.layers) engine::Layers::NameToLayer(layer);
     engine::navigation::NavMeshSettings::LoadProject();
+    vxfuzz::RequireErrorsName({"project.json"});
     return 0;
 }

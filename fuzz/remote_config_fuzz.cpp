@@ -24,6 +24,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     client.SetUrl("");
     client.FetchConfigs(nlohmann::json::object(), nlohmann::json::object());
     vxfuzz::StepFrames(world, 1);
+    // An answer that could not be used is named and kept aside, never lost.
+    const std::string cache = (box.Data() / engine::services::RemoteConfigClient::kCacheFile).string();
+    if (client.Origin() != engine::services::ConfigOrigin::Cached) {
+        if (!box.Log().HasContaining(engine::LogLevel::Error, cache)) vxfuzz::Fail("an unusable answer was not named");
+        if (!vxfuzz::HeldInFolder(box.Data(), text)) vxfuzz::Fail("an unusable answer was lost");
+    }
 
     auto* remote = world.CreateObject("remote").AddComponent<RemoteConfig>();
     remote->isDataReady = true;

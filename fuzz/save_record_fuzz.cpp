@@ -1,9 +1,6 @@
 // The save file of one record: the binary wrapper and the JSON inside, read as the game's own
 // persistent record. A file that cannot be read must be reported by path and kept aside, never lost;
 // one that can be read must save and read back as the same record.
-#include <fstream>
-#include <iterator>
-
 #include "fuzz/support/sandbox.h"
 #include "game/core/string_record_format.h"
 #include "game/core/utils.h"
@@ -15,16 +12,6 @@ using Vortanix::PersistantData;
 
 bool Same(const PersistantData& a, const PersistantData& b) {
     return a.TutorialDone == b.TutorialDone && a.NumberOfPlay == b.NumberOfPlay && a.IsMiddleOfGame == b.IsMiddleOfGame;
-}
-
-// Whether some file of the data folder still holds exactly these bytes.
-bool Kept(const std::filesystem::path& folder, std::string_view bytes) {
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-        std::ifstream in(entry.path(), std::ios::binary);
-        std::string held((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        if (held == bytes) return true;
-    }
-    return false;
 }
 
 }  // namespace
@@ -40,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     auto record = Helpers::Utils::LoadSerializable<PersistantData>(PersistantData::FileName);
     if (!record) {
         if (!box.Log().HasContaining(engine::LogLevel::Error, path)) vxfuzz::Fail("an unreadable save file was not named");
-        if (!Kept(box.Data(), bytes)) vxfuzz::Fail("an unreadable save file was lost");
+        if (!vxfuzz::HeldInFolder(box.Data(), bytes)) vxfuzz::Fail("an unreadable save file was lost");
     } else {
         if (!Helpers::Utils::SaveSerializable(PersistantData::FileName, *record)) vxfuzz::Fail("a read record did not save");
         auto again = Helpers::Utils::LoadSerializable<PersistantData>(PersistantData::FileName);

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 
 #include <unistd.h>
 
@@ -67,6 +68,25 @@ void Sandbox::ClearData() const {
 void Sandbox::BeginInput() {
     _log->Clear();
     engine::Random::SetSeed(1234);
+}
+
+bool HeldInFolder(const fs::path& folder, std::string_view bytes) {
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(folder, ec)) {
+        std::ifstream in(entry.path(), std::ios::binary);
+        std::string held((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (held == bytes) return true;
+    }
+    return false;
+}
+
+void RequireErrorsName(std::initializer_list<std::string_view> fragments) {
+    for (const auto& line : Sandbox::Get().Log().Lines()) {
+        if (line.level != engine::LogLevel::Error) continue;
+        bool named = false;
+        for (std::string_view f : fragments) named = named || line.text.find(f) != std::string::npos;
+        if (!named) Fail("an error line does not name the file: " + line.text);
+    }
 }
 
 void Fail(const std::string& what) {

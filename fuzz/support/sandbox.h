@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -46,6 +47,13 @@ private:
 inline std::string_view AsText(const std::uint8_t* data, std::size_t size) {
     return {reinterpret_cast<const char*>(data), size};
 }
+
+/// Whether some file directly in `folder` holds exactly these bytes.
+bool HeldInFolder(const std::filesystem::path& folder, std::string_view bytes);
+
+/// Stops the run (see Fail) when an error line logged since BeginInput contains none of `fragments`:
+/// bad input must be reported by the file (and place) it is in.
+void RequireErrorsName(std::initializer_list<std::string_view> fragments);
 
 /// Stops the run with a message when an invariant of the harness does not hold; libFuzzer keeps the
 /// input as a crash.
