@@ -6,8 +6,9 @@ if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
 endif()
 # Asserts stay on: content that reaches one is a fault worth a report. Line tables are enough for
 # readable stacks and keep the build short.
-set(CMAKE_C_FLAGS_RELWITHDEBINFO "-O1 -gline-tables-only")
-set(CMAKE_CXX_FLAGS_RELWITHDEBINFO "-O1 -gline-tables-only")
+set(VX_FUZZ_FLAGS "-O1 -gline-tables-only" CACHE STRING "Optimisation and debug flags of the fuzz build")
+set(CMAKE_C_FLAGS_RELWITHDEBINFO "${VX_FUZZ_FLAGS}")
+set(CMAKE_CXX_FLAGS_RELWITHDEBINFO "${VX_FUZZ_FLAGS}")
 add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer
                     -fno-sanitize-recover=undefined)
 add_link_options(-fsanitize=address,undefined)
