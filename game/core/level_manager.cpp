@@ -1,10 +1,12 @@
 #include "game/core/level_manager.h"
 
+#include <filesystem>
 #include <map>
 
 #include <nlohmann/json.hpp>
 
 #include "engine/core/log.h"
+#include "engine/core/paths.h"
 #include "engine/core/random.h"
 #include "engine/core/type_registry.h"
 #include "engine/core/world.h"
@@ -117,9 +119,9 @@ void LevelManager::LoadLevel(int levelIndex) {
         LoadRepeatLevel();
 }
 
-void LevelManager::LoadLevel(const LevelPtr& levelData) {
+void LevelManager::LoadLevel(LevelPtr levelData) {
     ClearLoadedLevel();
-    LoadLevelWithData(levelData);
+    LoadLevelWithData(std::move(levelData));
 }
 
 void LevelManager::ClearLoadedLevel() {
@@ -130,11 +132,26 @@ void LevelManager::ClearLoadedLevel() {
     _activeLevelData.reset();
 }
 
-void LevelManager::LoadLevelWithData(const LevelPtr& levelData) {
-    _activeLevelData = levelData;
-    if (levelData && !levelData->levelTemplate.Empty())
-        engine::Instantiate(GetWorld(), levelData->levelTemplate, &GetTransform());
+void LevelManager::LoadLevelWithData(LevelPtr levelData) {
+    _activeLevelData = std::move(levelData);
+    const LevelData* level = _activeLevelData.get();
+    if (level && !level->levelTemplate.Empty() &&
+        !engine::Instantiate(GetWorld(), level->levelTemplate, &GetTransform()))
+        ReportMissingContent(*level);
     if (auto* actions = ActionManager::Instance()) actions->OnNewLevelLoaded.Raise();
+}
+
+void LevelManager::ReportMissingContent(const LevelData& level) {
+    // The template's own error line (logged once, when the file was first read) names only the
+    // template; this one names the level file that refers to it, on every load of that level.
+    const std::string& templ = level.levelTemplate.path;
+    std::error_code ec;
+    const bool exists = std::filesystem::is_regular_file(engine::Paths::Asset(templ), ec);
+    const std::string place = level.levelTemplate.namedAt.empty() ? "level " + level.levelName()
+                                                                   : level.levelTemplate.namedAt;
+    engine::Log::Error(place + ": the level template " + templ + " " +
+                       (exists ? "could not be made (its own error line says why)" : "was not found") +
+                       "; the level is loaded without content");
 }
 
 void LevelManager::LoadRepeatLevel() {

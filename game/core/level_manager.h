@@ -37,10 +37,14 @@ public:
     void SetLastRandomLevelWon(bool won);
 
     void LoadLevel(int levelIndex);
-    void LoadLevel(const LevelPtr& levelData);
+    /// Removes the level in place and puts `levelData` there. Taken by value: the level in place
+    /// (ActiveLevelData()) is a valid argument although clearing lets go of it first.
+    void LoadLevel(LevelPtr levelData);
     void LoadRepeatLevel();
     void ClearLoadedLevel();
-    void LoadLevelWithData(const LevelPtr& levelData);
+    /// Copies the level's template under this object (an error line naming the level file when the
+    /// copy cannot be made) and raises OnNewLevelLoaded.
+    void LoadLevelWithData(LevelPtr levelData);
     void RetrieveRemoteFunnel();
     void GameWin();
 
@@ -49,6 +53,7 @@ public:
 private:
     engine::Routine StartUp();
     int CurrentLevelCounter() const;
+    void ReportMissingContent(const LevelData& level);
 
     engine::Ref<CoreManager> _coreManager;
     bool _inDesignMode = false;

@@ -1,6 +1,10 @@
 #include "game/core/utils.h"
 
+#include <cerrno>
+#include <cmath>
+#include <cstring>
 #include <filesystem>
+#include <limits>
 
 #include "engine/core/log.h"
 #include "engine/core/paths.h"
@@ -10,6 +14,15 @@
 #include "game/core/string_record_format.h"
 
 namespace Helpers {
+
+namespace {
+/// Equal once both are narrowed to float; values beyond the float range are compared as they are.
+bool SameAsFloats(double a, double b) {
+    constexpr double kLargest = std::numeric_limits<float>::max();
+    if (std::abs(a) > kLargest || std::abs(b) > kLargest) return a == b;
+    return static_cast<float>(a) == static_cast<float>(b);
+}
+}  // namespace
 
 Utils* Utils::Request() {
     if (!_instance) {
@@ -32,32 +45,102 @@ bool Utils::SaveJson(const std::string& fileName, const nlohmann::json& json) {
         return false;
     }
     const std::string path = SaveFilePath(fileName);
-    if (!engine::services::WriteFileAtomically(path, StringRecordFormat::Encode(json.dump()))) {
-        engine::Log::Error("Could not write the save file " + path);
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) {
+        engine::Log::Error("Could not write the save file " + path + ": a folder of that name is in the way");
+        return false;
+    }
+    // A text that is not UTF-8 (a cut character, bytes of another encoding) would make the writer throw
+    // out of the save; such bytes are written as U+FFFD instead.
+    const std::string text = json.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    errno = 0;
+    if (!engine::services::WriteFileAtomically(path, StringRecordFormat::Encode(text))) {
+        const int cause = errno;
+        engine::Log::Error("Could not write the save file " + path +
+                           (cause ? ": " + std::string(std::strerror(cause)) : std::string()));
         return false;
     }
     return true;
 }
 
 std::optional<nlohmann::json> Utils::LoadJson(const std::string& fileName, std::string* outPath) {
+    namespace fs = std::filesystem;
     const std::string path = SaveFilePath(fileName);
     if (outPath) *outPath = path;
     std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec)) {
+    const fs::file_status status = fs::status(path, ec);
+    if (!fs::exists(status)) {
         engine::Log::Error("File not found in " + path);
         return std::nullopt;
     }
+    if (!fs::is_regular_file(status)) {
+        // Left where it is: nothing this game wrote, and a save to that path is refused with its own line.
+        engine::Log::Error("Save file " + path + (fs::is_directory(status) ? " is a folder" : " is not a regular file") +
+                           ", not a save file");
+        return std::nullopt;
+    }
     auto bytes = engine::services::ReadWholeFile(path);
-    std::optional<std::string> text = bytes ? StringRecordFormat::Decode(*bytes) : std::nullopt;
-    nlohmann::json json = text ? nlohmann::json::parse(*text, nullptr, false) : nlohmann::json();
+    if (!bytes) {
+        KeepAside(path, "it could not be read");
+        return std::nullopt;
+    }
+    std::optional<std::string> text = StringRecordFormat::Decode(*bytes);
+    if (!text) {
+        KeepAside(path, "the record stream around the text is damaged or missing");
+        return std::nullopt;
+    }
+    nlohmann::json json;
+    try {
+        json = nlohmann::json::parse(*text);
+    } catch (const nlohmann::json::parse_error& e) {
+        std::string what = e.what();  // "[json.exception.parse_error.101] parse error at line 1, column 2: ..."
+        if (auto bracket = what.find("] "); bracket != std::string::npos) what = what.substr(bracket + 2);
+        KeepAside(path, "its text is not JSON: " + what);
+        return std::nullopt;
+    }
     if (!json.is_object()) {
-        // Kept aside so the fresh record the caller saves next does not overwrite what may be recovered.
-        std::string kept = engine::services::MoveAside(path);
-        engine::Log::Error("Save file " + path + " is not in the save format" +
-                           (kept.empty() ? std::string() : "; kept as " + kept));
+        KeepAside(path, std::string("its JSON is ") + json.type_name() + ", not an object");
         return std::nullopt;
     }
     return json;
+}
+
+void Utils::KeepAside(const std::string& path, const std::string& cause) {
+    // Kept so the fresh record the caller saves next does not overwrite what may be recovered.
+    const std::string kept = engine::services::MoveAside(path);
+    engine::Log::Error("Save file " + path + " is not in the save format: " + cause +
+                       (kept.empty() ? std::string("; it could not be moved aside") : "; kept as " + kept));
+}
+
+std::string Utils::Misfit(const nlohmann::json& saved, const nlohmann::json& readBack, const std::string& at) {
+    const std::string where = at.empty() ? "/" : at;
+    auto dump = [](const nlohmann::json& j) { return j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace); };
+    if (readBack.is_null()) return "";  // written as nothing (a reference): nothing to compare with
+    if (saved.is_number() && readBack.is_number()) {
+        // Float fields hold floats: the text of a double need only come back to the same float.
+        const bool same = saved.is_number_float() || readBack.is_number_float()
+                              ? SameAsFloats(saved.get<double>(), readBack.get<double>())
+                              : saved == readBack;
+        return same ? "" : where + ": " + dump(saved) + " does not fit its field (read as " + dump(readBack) + ")";
+    }
+    if (saved.type() != readBack.type())
+        return where + ": expected " + readBack.type_name() + ", found " + saved.type_name() + " " + dump(saved);
+    if (saved.is_object()) {
+        for (auto it = saved.begin(); it != saved.end(); ++it) {
+            auto back = readBack.find(it.key());
+            if (back == readBack.end()) continue;
+            if (std::string m = Misfit(it.value(), *back, at + "/" + it.key()); !m.empty()) return m;
+        }
+        return "";
+    }
+    if (saved.is_array()) {
+        if (saved.size() != readBack.size())
+            return where + ": " + std::to_string(saved.size()) + " entries do not fit its field";
+        for (std::size_t i = 0; i < saved.size(); ++i)
+            if (std::string m = Misfit(saved[i], readBack[i], at + "/" + std::to_string(i)); !m.empty()) return m;
+        return "";
+    }
+    return saved == readBack ? "" : where + ": " + dump(saved) + " does not fit its field";
 }
 
 engine::SceneObject* Utils::FindChildWithTag(engine::Transform& parent, const std::string& tag) {

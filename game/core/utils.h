@@ -24,13 +24,17 @@ public:
     static Utils* Request();
 
     /// Writes `record` (a registered record type) as JSON into the save file "<data folder>/<fileName>.txt",
-    /// replacing the earlier file atomically. False after an error line when it could not be written.
+    /// replacing the earlier file atomically. Bytes of its texts that are not UTF-8 are written as
+    /// U+FFFD. False after an error line naming the file and the cause when it could not be written;
+    /// the file on disk is then as it was.
     template <class T>
     static bool SaveSerializable(const std::string& fileName, const T& record) {
         return SaveJson(fileName, engine::WriteValue(record));
     }
     /// The record read from the save file, or none: "File not found in <path>" when absent; an error
-    /// line when the file is not in the save format, which is then moved aside (kept, never overwritten).
+    /// line naming the file and the cause when it is a folder, or when it is not in the save format
+    /// or a member does not fit its field, which is then moved aside as "<path>.unreadable" (kept,
+    /// never overwritten by the fresh record the caller saves next).
     template <class T>
     static std::optional<T> LoadSerializable(const std::string& fileName) {
         std::string path;
@@ -40,6 +44,12 @@ public:
         engine::FieldContext ctx;
         ctx.file = path;
         engine::ReadValue(*json, record, ctx);
+        // A member that the record could not take keeps its field's default: a partial record. Writing
+        // the record back shows it, whatever the field's type and the reader's rules.
+        if (std::string misfit = Misfit(*json, engine::WriteValue(record), ""); !misfit.empty()) {
+            KeepAside(path, misfit);
+            return std::nullopt;
+        }
         return record;
     }
     static bool SaveJson(const std::string& fileName, const nlohmann::json& json);
@@ -63,6 +73,13 @@ public:
     static engine::Vec3 GetRandomPointBetween(engine::Vec3 min, engine::Vec3 max, float minPadding, float maxPadding);
 
 private:
+    /// "<JSON path>: <why>" for the first member of `saved` that `readBack` (the record read from it,
+    /// written again) does not hold as it was; empty when every member the record knows came through.
+    /// Members the record does not know are not compared.
+    static std::string Misfit(const nlohmann::json& saved, const nlohmann::json& readBack, const std::string& at);
+    /// Moves an unreadable save file aside, with an error line naming it, the cause and where it is kept.
+    static void KeepAside(const std::string& path, const std::string& cause);
+
     static inline engine::Ref<Utils> _instance;
 };
 

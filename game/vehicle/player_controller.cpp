@@ -1,5 +1,7 @@
 #include "game/vehicle/player_controller.h"
 
+#include <limits>
+
 #include <glm/geometric.hpp>
 #include <nlohmann/json.hpp>
 
@@ -109,7 +111,8 @@ void PlayerController::OnDestroyed() {
 void PlayerController::HandleGameStarted() {
     PersistantData data = PersistantData::GetData();
     if (data.IsMiddleOfGame) return;
-    data.NumberOfPlay += 1;
+    // At the largest count the counter stays: one more would wrap it to a negative count.
+    if (data.NumberOfPlay < std::numeric_limits<int>::max()) data.NumberOfPlay += 1;
     data.IsMiddleOfGame = true;
     data.Save();
     NewLoopStarted.Raise(data.NumberOfPlay);

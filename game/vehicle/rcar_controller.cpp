@@ -2,7 +2,10 @@
 
 #include <algorithm>
 
+#include <fmt/format.h>
+
 #include "engine/core/layers.h"
+#include "engine/core/log.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/type_registry.h"
 #include "engine/core/world.h"
@@ -11,10 +14,29 @@
 #include "engine/vehicle/vehicle_controller.h"
 #include "game/vehicle/weapon_controller.h"
 
+namespace {
+/// "a/b/c": the object's name with those of its parents below `root` (two weapons may share a name).
+std::string PathUnder(const engine::SceneObject& object, const engine::SceneObject& root) {
+    std::string path = object.Name();
+    for (const engine::Transform* t = object.GetTransform().Parent(); t && &t->Owner() != &root; t = t->Parent())
+        path = t->Owner().Name() + "/" + path;
+    return path;
+}
+}  // namespace
+
 void RCarController::Initialize() {
     if (_initialized) return;
     for (WeaponController* weapon : Owner().GetComponentsInChildren<WeaponController>(true)) {
-        WeaponControllers.emplace(weapon->weaponType, weapon);
+        if (auto [kept, added] = WeaponControllers.emplace(weapon->weaponType, weapon); !added) {
+            // The table holds one weapon per type: the rig could never switch the second one, so it
+            // is switched off rather than left firing on its own.
+            const std::string first = PathUnder(kept->second->Owner(), Owner());
+            engine::Log::Warning(fmt::format("Car {} carries two weapons of type {}: {} and {}; only {} is used",
+                                             Owner().Name(), static_cast<int>(weapon->weaponType), first,
+                                             PathUnder(weapon->Owner(), Owner()), first));
+            weapon->SetWeaponActive(false);
+            continue;
+        }
         bool initial = std::find(initialGuns.begin(), initialGuns.end(), weapon->weaponType) != initialGuns.end();
         ActivateWeapon(weapon->weaponType, initial);
     }

@@ -33,6 +33,7 @@ public:
     float deadAngularDrag = 5;
 
     /// Registers the car's weapons and switches on the initial ones; only the first call does anything.
+    /// A second weapon of a type already registered is a warning naming both, and is switched off.
     void Initialize();
     void ActivateWeapon(Vortanix::WeaponType weaponType, bool activate);
     bool IsGunActive(Vortanix::WeaponType weaponType) const;

@@ -52,6 +52,13 @@ void HealthBar::OnSpawned() {
     const auto images = Owner().GetComponentsInChildren<engine::ui::Image>(true);
     if (_foregroundIndex >= 0) foregroundBar = At(images, _foregroundIndex);
     if (_backgroundIndex >= 0) backgroundBar = At(images, _backgroundIndex);
+    // The bar may have been faded out when its unit went back. It starts shown, as a new one does, so
+    // its graphics must be seen too: a hit before its first frame does not fade a shown bar in again.
+    auto& tweens = Tweens(*this);
+    for (engine::ui::Graphic* g : Owner().GetComponentsInChildren<engine::ui::Graphic>(true)) {
+        tweens.Kill(*g);
+        g->SetAlpha(1);
+    }
     Bind();
 }
 

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "core_fixture.h"
+#include "engine/assets/asset_database.h"
+#include "engine/core/paths.h"
 
 using namespace vxtest;
 using Managers::LevelManager;
@@ -31,7 +33,68 @@ struct LevelFixture : CoreFixture {
     }
 };
 
+/// Levels with real content: the level files and templates of tests/fixtures/levels.
+struct ContentLevels {
+    struct AssetsFolder {
+        std::string previous = engine::Paths::AssetsFolder();
+        AssetsFolder() { engine::Paths::SetAssetsFolder(std::string(VX_FIXTURES) + "/levels"); }
+        ~AssetsFolder() { engine::Paths::SetAssetsFolder(previous); }
+    } assets;  // first: the world reads its project file from there
+    LevelFixture f;
+
+    std::shared_ptr<const LevelData> Level(const std::string& name) {
+        return f.tw.world.Service<engine::AssetDatabase>().Load<LevelData>("data/levels/" + name + ".json");
+    }
+    /// Names of the level manager's children, each followed by its own children's names.
+    std::vector<std::string> Content() const {
+        std::vector<std::string> names;
+        for (engine::Transform* c : f.levels->GetTransform().Children()) {
+            names.push_back(c->Owner().Name());
+            for (engine::Transform* g : c->Children()) names.push_back(" " + g->Owner().Name());
+        }
+        return names;
+    }
+};
+
 }  // namespace
+
+TEST(LevelManager, ReloadingTheActiveLevelReplacesItsContentOnce) {
+    ContentLevels c;
+    c.f.Start({c.Level("a"), c.Level("b")});
+    c.f.tw.Step(2);
+    ASSERT_EQ(c.Content(), (std::vector<std::string>{"ArenaA", " Ramp", " Wall"}));
+    engine::Ref<engine::SceneObject> oldRoot(c.f.levels->ActiveLevelObject());
+    engine::Ref<engine::SceneObject> oldRamp(&c.f.levels->ActiveLevelObject()->GetTransform().Children()[0]->Owner());
+
+    c.f.levels->LoadLevel(c.f.levels->ActiveLevelData());
+    EXPECT_FALSE(oldRoot);
+    EXPECT_FALSE(oldRamp);
+    EXPECT_EQ(c.Content(), (std::vector<std::string>{"ArenaA", " Ramp", " Wall"}));
+    EXPECT_EQ(c.f.Active(), "a");
+    EXPECT_EQ(c.f.loadedEvents, 2);
+
+    c.f.levels->LoadLevel(c.Level("b"));
+    EXPECT_EQ(c.Content(), (std::vector<std::string>{"ArenaB", " Pit"}));
+    EXPECT_EQ(c.f.loadedEvents, 3);
+    EXPECT_EQ(c.f.tw.ErrorCount(), 0);
+}
+
+TEST(LevelManager, AMissingTemplateIsReportedAgainstTheLevelFileOnEveryLoad) {
+    ContentLevels c;
+    c.f.Start({c.Level("lost")});
+    c.f.tw.Step(2);
+    const std::string line = "data/levels/lost.json: /levelTemplate: the level template templates/levels/absent.json "
+                             "was not found; the level is loaded without content";
+    EXPECT_TRUE(c.f.tw.HasError(line));
+    EXPECT_TRUE(c.Content().empty());
+    EXPECT_EQ(c.f.Active(), "lost");
+    EXPECT_EQ(c.f.loadedEvents, 1);
+
+    c.f.tw.log->Clear();
+    c.f.levels->LoadLevel(0);  // the template's own line is not repeated; this one is
+    EXPECT_TRUE(c.f.tw.HasError(line));
+    EXPECT_EQ(c.f.loadedEvents, 2);
+}
 
 TEST(LevelManager, CounterZeroLoadsTheFirstLevelOnceAndTheGameStartsOneFrameLater) {
     LevelFixture f;

@@ -22,6 +22,12 @@ struct SaveRecord {
     std::string note;
 };
 
+/// Fields of the kinds a hand-edited file gets wrong in other ways.
+struct TunedRecord {
+    float speed = 0;
+    std::vector<int> steps;
+};
+
 std::string Bytes(std::initializer_list<int> values) {
     std::string s;
     for (int v : values) s.push_back(static_cast<char>(v));
@@ -35,6 +41,16 @@ std::string ReadFile(const std::filesystem::path& p) { return *engine::services:
 ENGINE_TYPE(SaveRecord, "Tests.SaveRecord") {
     t.Field("done", &SaveRecord::done).Field("count", &SaveRecord::count).Field("note", &SaveRecord::note);
 }
+ENGINE_TYPE(TunedRecord, "Tests.TunedRecord") {
+    t.Field("speed", &TunedRecord::speed).Field("steps", &TunedRecord::steps);
+}
+
+namespace {
+/// Puts `json` into the save file `name` in the save format, as the game would have written it.
+void WriteSave(const TestWorld& tw, const std::string& name, const std::string& json) {
+    std::ofstream(tw.dataDir / (name + ".txt"), std::ios::binary) << Helpers::StringRecordFormat::Encode(json);
+}
+}  // namespace
 
 TEST(SaveFile, BytesMatchTheRecordLayout) {
     TestWorld tw;
@@ -91,6 +107,93 @@ TEST(SaveFile, MissingAndForeignFilesAreRefusedAndTheForeignOneIsKept) {
     ASSERT_TRUE(Utils::SaveSerializable("Vortanix", SaveRecord{}));  // the caller's fresh record
     EXPECT_EQ(ReadFile(tw.dataDir / "Vortanix.txt.unreadable"), foreign);
     EXPECT_TRUE(Utils::LoadSerializable<SaveRecord>("Vortanix"));
+}
+
+TEST(SaveFile, TextThatIsNotUtf8IsWrittenWithReplacementCharacters) {
+    TestWorld tw;
+    SaveRecord r;
+    r.note = "a\xFF" "b\xC3";  // a stray byte and a character cut at the end
+    bool saved = false;
+    EXPECT_NO_THROW(saved = Utils::SaveSerializable("Vortanix", r));
+    ASSERT_TRUE(saved);
+    auto back = Utils::LoadSerializable<SaveRecord>("Vortanix");
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->note, "a\xEF\xBF\xBD" "b\xEF\xBF\xBD");
+    EXPECT_EQ(tw.ErrorCount(), 0);
+}
+
+TEST(SaveFile, AMemberThatDoesNotFitItsFieldKeepsTheFileAsideInsteadOfAPartialRecord) {
+    struct Case {
+        std::string json;
+        std::string cause;  // after "is not in the save format: "
+    };
+    const std::vector<Case> cases = {
+        {R"({"done": true, "count": "three", "note": "x"})", "/count: expected number, found string \"three\""},
+        {R"({"count": 3.5})", "/count: 3.5 does not fit its field (read as 3)"},
+        {R"({"count": 10000000000})", "/count: 10000000000 does not fit its field"},
+        {R"({"done": 1})", "/done: expected boolean, found number 1"},
+        {R"({"note": ["x"]})", "/note: expected string, found array [\"x\"]"},
+    };
+    for (const Case& k : cases) {
+        TestWorld tw;
+        const std::string path = (tw.dataDir / "Vortanix.txt").string();
+        WriteSave(tw, "Vortanix", k.json);
+        const std::string original = ReadFile(path);
+        EXPECT_FALSE(Utils::LoadSerializable<SaveRecord>("Vortanix")) << k.json;
+        EXPECT_TRUE(tw.log->HasContaining(engine::LogLevel::Error,
+                                          "Save file " + path + " is not in the save format: " + k.cause))
+            << k.json;
+        EXPECT_TRUE(tw.log->HasContaining(engine::LogLevel::Error, "; kept as " + path + ".unreadable")) << k.json;
+        ASSERT_TRUE(Utils::SaveSerializable("Vortanix", SaveRecord{}));  // the caller's fresh record
+        EXPECT_EQ(ReadFile(path + ".unreadable"), original) << k.json;
+    }
+}
+
+TEST(SaveFile, MembersThatFitAreReadWhateverTheirSpelling) {
+    TestWorld tw;
+    WriteSave(tw, "tuned", R"({"speed": 0.1, "steps": [1, 2.0, 3]})");
+    auto tuned = Utils::LoadSerializable<TunedRecord>("tuned");
+    ASSERT_TRUE(tuned);
+    EXPECT_FLOAT_EQ(tuned->speed, 0.1f);
+    EXPECT_EQ(tuned->steps, (std::vector<int>{1, 2, 3}));
+    WriteSave(tw, "Vortanix", R"({"count": 4.0, "done": true})");
+    auto record = Utils::LoadSerializable<SaveRecord>("Vortanix");
+    ASSERT_TRUE(record);
+    EXPECT_EQ(record->count, 4);
+    EXPECT_EQ(tw.ErrorCount(), 0);
+    EXPECT_FALSE(std::filesystem::exists(tw.dataDir / "tuned.txt.unreadable"));
+    EXPECT_FALSE(std::filesystem::exists(tw.dataDir / "Vortanix.txt.unreadable"));
+}
+
+TEST(SaveFile, FaultsAreReportedWithTheFileAndTheirCause) {
+    TestWorld tw;
+    const std::string path = (tw.dataDir / "Vortanix.txt").string();
+    std::filesystem::create_directories(path);  // a folder in the way
+    EXPECT_FALSE(Utils::LoadSerializable<SaveRecord>("Vortanix"));
+    EXPECT_TRUE(tw.HasError("Save file " + path + " is a folder, not a save file"));
+    EXPECT_FALSE(tw.log->HasContaining(engine::LogLevel::Error, "File not found"));
+    EXPECT_FALSE(Utils::SaveSerializable("Vortanix", SaveRecord{}));
+    EXPECT_TRUE(tw.HasError("Could not write the save file " + path + ": a folder of that name is in the way"));
+    EXPECT_TRUE(std::filesystem::is_directory(path));
+
+    struct Case {
+        std::string json;
+        std::string cause;
+    };
+    const std::vector<Case> cases = {
+        {"{\"count\": 3,\n \"done\": tru}", "its text is not JSON: parse error at line 2, column 13"},
+        {"[1, 2]", "its JSON is array, not an object"},
+    };
+    for (const Case& k : cases) {
+        TestWorld other;
+        const std::string file = (other.dataDir / "bad.txt").string();
+        WriteSave(other, "bad", k.json);
+        EXPECT_FALSE(Utils::LoadSerializable<SaveRecord>("bad"));
+        EXPECT_TRUE(other.log->HasContaining(engine::LogLevel::Error,
+                                             "Save file " + file + " is not in the save format: " + k.cause))
+            << k.json;
+        EXPECT_TRUE(std::filesystem::exists(file + ".unreadable"));
+    }
 }
 
 TEST(SaveFile, DecodeRefusesDamagedStreams) {

@@ -394,6 +394,34 @@ TEST_F(HealthPresentation, AUnitBackFromThePoolShowsItsHealthAfresh) {
     EXPECT_EQ(tw.ErrorCount(), 0);
 }
 
+TEST_F(HealthPresentation, ABarHiddenWhenItsUnitWentBackToThePoolShowsWhenTheReusedUnitIsHurtAtOnce) {
+    auto& pool = tw.world.Service<engine::pool::ObjectPool>();
+    const engine::TemplateRef unitTemplate{"templates/pooled_unit.json"};
+    Bar b{};
+    pool.SetFactory([&](World& w, const engine::TemplateRef&, Vec3, engine::Quat, engine::Transform*) -> SceneObject* {
+        World::CreationBatch batch(w);
+        auto& o = tw.Create("unit");
+        o.AddComponent<HealthController>();
+        b = MakeBar(o);
+        return &o;
+    });
+    auto alphas = [&] { return std::vector<float>{b.frame->Alpha(), b.background->Alpha(), b.foreground->Alpha()}; };
+    SceneObject* unitObject = pool.Spawn(unitTemplate, Vec3(0), engine::Quat(1, 0, 0, 0));
+    ASSERT_NE(unitObject, nullptr);
+    tw.StepSeconds(0.5);  // full health: faded out
+    ASSERT_FALSE(b.bar->IsShowing());
+    ASSERT_EQ(alphas(), (std::vector<float>{0, 0, 0}));
+    pool.Despawn(*unitObject);
+    tw.Step();
+
+    ASSERT_EQ(pool.Spawn(unitTemplate, Vec3(0), engine::Quat(1, 0, 0, 0)), unitObject);
+    unitObject->GetComponent<HealthController>()->Damage(20);  // ratio 0.8, before its first frame
+    tw.StepSeconds(0.5);
+    EXPECT_TRUE(b.bar->IsShowing());
+    EXPECT_EQ(alphas(), (std::vector<float>{1, 1, 1}));
+    EXPECT_FLOAT_EQ(b.foreground->FillAmount(), 0.8f);
+}
+
 TEST_F(HealthPresentation, WithoutAHealthControllerEachLogsItsErrorAndStaysInert) {
     auto& orphan = tw.Create("orphan");
 

@@ -1,3 +1,5 @@
+#include <limits>
+
 #include <gtest/gtest.h>
 
 #include "engine/physics/box_collider.h"
@@ -104,6 +106,18 @@ TEST_F(PlayerTest, LoopsAreCountedOncePerPlayThroughAcrossAnInterruption) {
     EXPECT_FALSE(Vortanix::PersistantData::GetData().IsMiddleOfGame);
     actions->OnGameEnded.Raise();
     EXPECT_TRUE(tw.HasWarning("Game ended but there is no middle of game state!"));
+}
+
+TEST_F(PlayerTest, TheLoopCounterStaysAtItsLargestValue) {
+    tw.Step();
+    Vortanix::PersistantData{false, std::numeric_limits<int>::max(), false}.Save();
+    int loops = 0;
+    player->NewLoopStarted.Connect([&](int n) { loops = n; });
+    core->StartGame();
+    EXPECT_EQ(loops, std::numeric_limits<int>::max());
+    const auto saved = Vortanix::PersistantData::GetData();
+    EXPECT_EQ(saved.NumberOfPlay, std::numeric_limits<int>::max());
+    EXPECT_TRUE(saved.IsMiddleOfGame);
 }
 
 TEST_F(PlayerTest, DeathLosesTheGame) {

@@ -61,22 +61,51 @@ TEST(RigTest, ActiveGunsIsAPlainListAndSetAllTurretsLeavesIt) {
 }
 
 TEST(RigTest, DelayedStartUpActivationWaitsRealSecondsFromTheRequest) {
+    // At half speed real and game time part: a request at 3 s of real time (1.5 s of game time, still
+    // inside the 2 s hold) is answered 2 real seconds later, at 5 s real (2.5 s game). A delay counted
+    // in game time would end at 3.5 s game (7 s real); one counted from the start would not wait at all.
     RigFixture f({WeaponType::Rifle}, {});
+    f.tw.world.GetTime().SetTimeScale(0.5f);
     WeaponController* rifle = f.weapons[WeaponType::Rifle];
     rifle->activateWithDelayAtStartUp = true;
     rifle->delayAtStartUp = 2;
-    std::vector<double> activations;
+    std::vector<std::pair<double, double>> activations;  // real and game time
     rifle->OnActivated.Connect([&](bool on) {
-        if (on) activations.push_back(f.tw.world.GetTime().UnscaledTime());
+        const engine::Time& time = f.tw.world.GetTime();
+        if (on) activations.emplace_back(time.UnscaledTime(), time.GameTime());
     });
-    f.tw.StepSeconds(0.5);
+    f.tw.StepSeconds(3);
     rifle->SetWeaponActive(true);
     f.tw.StepSeconds(1.9);
     EXPECT_TRUE(activations.empty());
+    EXPECT_FALSE(rifle->Owner().ActiveSelf());
     f.tw.StepSeconds(0.2);
     ASSERT_EQ(activations.size(), 1u);
-    EXPECT_NEAR(activations[0], 2.5, 0.05);
+    EXPECT_NEAR(activations[0].first, 5, 0.05);
+    EXPECT_NEAR(activations[0].second, 2.5, 0.05);
     EXPECT_TRUE(rifle->Owner().ActiveSelf());
+}
+
+TEST(RigTest, TwoWeaponsOfOneTypeKeepTheFirstWithAWarningNamingBoth) {
+    vxtest::TestWorld tw;
+    engine::SceneObject& car = tw.Create("car");
+    RCarController* rig = nullptr;
+    WeaponController* left = nullptr;
+    WeaponController* right = nullptr;
+    {
+        engine::World::CreationBatch batch(tw.world);
+        auto& mount = tw.Create("mount", &car);
+        left = tw.Create("rifle", &mount).AddComponent<WeaponController>();
+        right = tw.Create("rifle", &car).AddComponent<WeaponController>();
+        left->weaponType = right->weaponType = WeaponType::Rifle;
+        rig = car.AddComponent<RCarController>();
+        rig->initialGuns = {WeaponType::Rifle};
+    }
+    EXPECT_TRUE(tw.HasWarning("Car car carries two weapons of type 0: mount/rifle and rifle; only mount/rifle is used"));
+    EXPECT_EQ(rig->WeaponControllers.at(WeaponType::Rifle), left);
+    EXPECT_EQ(rig->activeGuns, (std::vector<WeaponType>{WeaponType::Rifle}));
+    EXPECT_TRUE(left->Owner().ActiveSelf());
+    EXPECT_FALSE(right->Owner().ActiveSelf());
 }
 
 TEST(RigTest, WeaponsPauseWhenTheCarDies) {
