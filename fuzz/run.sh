@@ -39,6 +39,7 @@ dictionary() {
     string_array | settings_store) cat "fuzz/dict/$name.dict" ;;
     scene) cat fuzz/dict/json.dict fuzz/dict/scene.dict fuzz/dict/registry.dict ;;
     data_asset) cat fuzz/dict/json.dict fuzz/dict/data_asset.dict fuzz/dict/registry.dict ;;
+    animation) cat fuzz/dict/json.dict fuzz/dict/animation.dict fuzz/dict/registry.dict ;;
     *) cat fuzz/dict/json.dict; if [ -f "fuzz/dict/$name.dict" ]; then cat "fuzz/dict/$name.dict"; fi ;;
   esac
 }

@@ -40,9 +40,11 @@ private:
 
 /// An error line for every member of `j` that is not one of `known` (a typo would go unnoticed).
 void CheckMembers(const nlohmann::json& j, std::initializer_list<const char*> known, const FieldContext& ctx) {
-    for (const auto& [key, value] : j.items())
+    for (const auto& item : j.items()) {
+        const std::string& key = item.key();  // a plain name: clang 14 cannot capture a structured binding
         if (std::none_of(known.begin(), known.end(), [&](const char* k) { return key == k; }))
             ctx.At(key).Error("unknown member");
+    }
 }
 
 float NumberOr(const nlohmann::json& j, const char* key, float fallback, const FieldContext& ctx) {
