@@ -32,6 +32,8 @@ if [ "${1:-}" = "--sanitize" ]; then
 elif [ "${1:-}" = "--fuzz" ]; then
   build_dir=build-fuzz
   cmake_args+=(-DVX_FUZZ=ON -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++)
+  # A replay-only build (CI) may trade the fuzzers' speed for a shorter compile, e.g. "-O0 -g0".
+  [ -z "${VX_FUZZ_FLAGS:-}" ] || cmake_args+=("-DVX_FUZZ_FLAGS=$VX_FUZZ_FLAGS")
   targets=(--target vx_fuzzers)
 fi
 if [ ! -f "$build_dir/build.ninja" ]; then
