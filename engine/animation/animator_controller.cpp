@@ -54,6 +54,13 @@ float NumberOr(const nlohmann::json& j, const char* key, float fallback, const F
     return fallback;
 }
 
+std::string TextOr(const nlohmann::json& j, const char* key, std::string fallback, const FieldContext& ctx) {
+    if (!j.contains(key)) return fallback;
+    if (j[key].is_string()) return j[key].get<std::string>();
+    ctx.At(key).Error("expected a text");
+    return fallback;
+}
+
 void ControllerReader::ReadParameters(const nlohmann::json& j, const FieldContext& ctx) {
     if (!j.is_array()) return ctx.Error("expected an array of parameters");
     for (std::size_t i = 0; i < j.size(); ++i) {
@@ -67,7 +74,7 @@ void ControllerReader::ReadParameters(const nlohmann::json& j, const FieldContex
         ControllerParameter param;
         param.name = p["name"].get<std::string>();
         param.id = Animator::StringToHash(param.name);
-        std::string type = p.value("type", std::string("float"));
+        std::string type = TextOr(p, "type", "float", at);
         if (type == "float")
             param.kind = ParameterKind::Float;
         else if (type == "int")
@@ -286,7 +293,7 @@ void ControllerReader::ReadLayer(const nlohmann::json& j, const FieldContext& ct
     if (!j.is_object()) return ctx.Error("expected a layer object");
     CheckMembers(j, {"name", "weight", "mask", "defaultState", "states"}, ctx);
     ControllerLayer layer;
-    layer.name = j.value("name", std::string("Layer ") + std::to_string(_c.layers.size()));
+    layer.name = TextOr(j, "name", "Layer " + std::to_string(_c.layers.size()), ctx);
     layer.weight = std::clamp(NumberOr(j, "weight", 1, ctx), 0.f, 1.f);
     const nlohmann::json empty = nlohmann::json::array();
     const auto& states = j.contains("states") ? j["states"] : empty;

@@ -183,6 +183,8 @@ TEST(SaveFile, FaultsAreReportedWithTheFileAndTheirCause) {
     const std::vector<Case> cases = {
         {"{\"count\": 3,\n \"done\": tru}", "its text is not JSON: parse error at line 2, column 13"},
         {"[1, 2]", "its JSON is array, not an object"},
+        // Found by the save-record fuzzer: a number beyond a double's range was thrown past the reader.
+        {"{\"count\": 1e999}", "its text is not JSON: number overflow parsing '1e999'"},
     };
     for (const Case& k : cases) {
         TestWorld other;
