@@ -7,6 +7,8 @@
 #include <limits>
 #include <system_error>
 
+#include <unistd.h>
+
 #include <fmt/format.h>
 #include <sqlite3.h>
 
@@ -144,6 +146,11 @@ SettingsStore::OpenFault SettingsStore::TryOpen(std::string& reason) {
     }
     sqlite3_finalize(check);
     if (verdict != "ok") return fail(SQLITE_CORRUPT, "damaged: " + FirstFault(verdict));
+    // A header that asks for a newer write format (a damaged byte, in practice) makes SQLite open a
+    // file read-only although the system lets us write it: every write would then fail all game long,
+    // so such a file is as unusable as a damaged one.
+    if (sqlite3_db_readonly(_db, "main") == 1 && ::access(_path.c_str(), W_OK) == 0)
+        return fail(SQLITE_CORRUPT, "its header allows reading only");
 
     // Schema: our one table, or an empty database that gets it. Anything else is someone else's file.
     sqlite3_stmt* info = nullptr;
