@@ -13,6 +13,9 @@ seconds="${1:-600}"
 shift || true
 
 scripts/setup.sh --fuzz
+# One campaign at a time: a second one would empty the folder the first is writing to.
+exec 9> "$root/build-fuzz/fuzz-run.lock"
+flock -n 9 || { echo "fuzz: another fuzz/run.sh is running in this build folder" >&2; exit 1; }
 bin_dir="$root/build-fuzz/fuzz"
 work="$root/build-fuzz/fuzz-run"
 if [ $# -gt 0 ]; then harnesses=("$@"); else

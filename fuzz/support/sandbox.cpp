@@ -54,12 +54,6 @@ void Sandbox::WriteAsset(const std::string& relative, std::string_view bytes) co
 
 void Sandbox::WriteData(const std::string& relative, std::string_view bytes) const { WriteFile(_data / relative, bytes); }
 
-void Sandbox::RestoreAsset(const std::string& relative) const {
-    std::error_code ec;
-    fs::remove(_assets / relative, ec);
-    if (fs::exists(_shipped / relative, ec)) fs::copy_file(_shipped / relative, _assets / relative, ec);
-}
-
 void Sandbox::ClearData() const {
     std::error_code ec;
     for (const auto& entry : fs::directory_iterator(_data, ec)) fs::remove_all(entry.path(), ec);

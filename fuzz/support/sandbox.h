@@ -28,8 +28,6 @@ public:
     void WriteAsset(const std::string& relative, std::string_view bytes) const;
     /// Writes `bytes` to a file in the data folder.
     void WriteData(const std::string& relative, std::string_view bytes) const;
-    /// Puts the shipped file back (after a harness replaced it), or removes it when none was shipped.
-    void RestoreAsset(const std::string& relative) const;
     /// Empties the data folder, so each input starts from the same state.
     void ClearData() const;
     /// Forgets the lines logged so far and resets the random seed: one input, one fresh start.
