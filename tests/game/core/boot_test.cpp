@@ -78,7 +78,7 @@ TEST(Boot, BootSceneStaysForTheMinimumWaitThenGivesWayToTheMainScene) {
 }
 
 TEST(Boot, AMainSceneIndexOutsideTheBuildKeepsTheBootSceneWithAnError) {
-    for (int index : {3, -1}) {
+    for (int index : {9, -1}) {
         SCOPED_TRACE(index);
         TestWorld tw;
         auto& scenes = tw.world.Service<engine::SceneManager>();
@@ -89,7 +89,7 @@ TEST(Boot, AMainSceneIndexOutsideTheBuildKeepsTheBootSceneWithAnError) {
         EXPECT_TRUE(RemoteConfig::Instance()->isDataReady);
         EXPECT_NE(scenes.OpenScene(0), nullptr) << "the run would be left without a scene";
         EXPECT_TRUE(tw.HasError("scenes/boot.json: RemoteConfig.mainSceneIndex on 'RemoteConfig': build index " +
-                                std::to_string(index) + " is not in the build list (3 scenes); the boot scene stays"));
+                                std::to_string(index) + " is not in the build list (4 scenes); the boot scene stays"));
         EXPECT_EQ(tw.ErrorCount(), 1);
     }
 }
