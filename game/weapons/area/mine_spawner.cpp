@@ -66,7 +66,7 @@ Mine* MineSpawner::TryLayMine() {
         _broken = true;
         return nullptr;
     }
-    object->GetTransform().SetLocalScale(engine::Vec3(0));
+    object->GetTransform().SetLocalScale(engine::Vec3(0.01f));  // grows in; a zero scale makes no collider shape
     mine->damageRadius = damageRange;
     mine->damage = damage;
     if (Vortanix::WeaponStats::OnPlayerCar(*this)) mine->statsWeapon = static_cast<int>(Vortanix::WeaponType::MineSpawner);

@@ -22,7 +22,9 @@ void PoisonArea::OnCreated() {
         _broken = true;
         return;
     }
-    // The area is grown from where it was made; scene points are only a template's preview.
+    // The area is grown from where it was made; the template's first point gives the look (size,
+    // colour) of every point.
+    if (_spline->PointCount() > 0) _style = _spline->Point(0);
     _spline->Clear();
     const engine::Vec3 here = GetTransform().Position();
     Append(here);
@@ -32,8 +34,7 @@ void PoisonArea::OnCreated() {
 }
 
 void PoisonArea::Append(engine::Vec3 position) {
-    engine::render::SplinePoint point;
-    if (_spline->PointCount() > 0) point = _spline->Point(_spline->PointCount() - 1);
+    engine::render::SplinePoint point = _style;
     point.position = position;
     _spline->AddPoint(point);
     _particleBornTimes.push_back(GetWorld().GetTime().GameTime());

@@ -4,10 +4,10 @@
 #include "engine/core/component.h"
 #include "engine/core/math.h"
 #include "engine/core/ref.h"
+#include "engine/render/spline.h"
 
 class FireTrail;
 namespace engine::render {
-class Spline;
 class SplineRibbon;
 }
 namespace engine::physics {
@@ -43,6 +43,7 @@ private:
     void FitTrigger();
 
     engine::render::Spline* _spline = nullptr;
+    engine::render::SplinePoint _style;
     engine::render::SplineRibbon* _ribbon = nullptr;
     engine::physics::BoxCollider* _trigger = nullptr;
     float _newPointThreshold = 1;
