@@ -193,6 +193,14 @@ def poison_area():
         {"type": "PoisonArea", "particleDuration": 1.2, "poisonHeight": 2}]}
 
 
+def tag_colliders(o):
+    """Units and enemy bullets know the car by the "Player" tag on whatever collider of it they touch."""
+    if any(c["type"].endswith("Collider") for c in o["components"]):
+        o["tag"] = "Player"
+    for c in o["children"]:
+        tag_colliders(c)
+
+
 def main():
     car = json.load(open(CAR))
     weapons = next(c for c in car["children"] if c["name"] == "Weapons")
@@ -203,6 +211,8 @@ def main():
     weapons["children"][by_name["Shield"]] = shield()
     weapons["children"][by_name["MineSpawner"]] = mine_spawner()
     rocket_caps(weapons["children"][by_name["RocketLauncher"]])
+    for name in ("SideSaw", "WreckBall", "Shield"):
+        tag_colliders(weapons["children"][by_name[name]])
     with open(CAR, "w") as f:
         json.dump(car, f, indent=1)
         f.write("\n")
