@@ -11,15 +11,14 @@
 // step), wheelsMs (the vehicles' wheel update inside the step: rays, suspension, tyre forces), and the
 // cars driving. The third argument sets the
 // wheels' ray search interval (0: the templates' own; 1: the whole world every step, for comparison).
-#include <benchmark/benchmark.h>
-
 #include <BulletDynamics/Dynamics/btActionInterface.h>
+#include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
 #include <chrono>
-#include <functional>
 #include <cmath>
+#include <functional>
 #include <numeric>
 #include <vector>
 
@@ -77,7 +76,7 @@ void BuildArena(engine::World& world) {
     StaticBox(world, {0, 1.5f, -30.5f}, {62, 3, 1}, "ArenaWall");
     StaticBox(world, {30.5f, 1.5f, 0}, {1, 3, 62}, "ArenaWall");
     StaticBox(world, {-30.5f, 1.5f, 0}, {1, 3, 62}, "ArenaWall");
-    const Vec3 crates[10] = {{-18, 0, -18}, {-6, 0, -20}, {8, 0, -16}, {20, 0, -8}, {-20, 0, 2},
+    const Vec3 crates[10] = {{-18, 0, -18}, {-6, 0, -20}, {8, 0, -16}, {20, 0, -8},  {-20, 0, 2},
                              {-4, 0, 6},    {12, 0, 4},   {22, 0, 18}, {-14, 0, 18}, {2, 0, 20}};
     for (const Vec3& c : crates) StaticBox(world, c + Vec3(0, 1.5f, 0), {4, 3, 4});
 }
@@ -247,7 +246,8 @@ void BM_CarHordeFrame(benchmark::State& state) {
     state.counters["wheelsMs"] = horde.clock.wheels / n;
     int driving = 0;
     for (const auto& ai : horde.cars)
-        if (ai && !ai->IsBroken() && ai->GetComponent<engine::vehicle::VehicleController>()->CurrentSpeed() > 1) ++driving;
+        if (ai && !ai->IsBroken() && ai->GetComponent<engine::vehicle::VehicleController>()->CurrentSpeed() > 1)
+            ++driving;
     state.counters["carsDriving"] = driving;
 }
 

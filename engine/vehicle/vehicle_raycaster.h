@@ -1,9 +1,9 @@
 #pragma once
-#include <cstdint>
-#include <vector>
-
 #include <BulletDynamics/Vehicle/btVehicleRaycaster.h>
 #include <btBulletDynamicsCommon.h>
+
+#include <cstdint>
+#include <vector>
 
 #include "engine/core/ref.h"
 
