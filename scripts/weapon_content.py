@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Writes the close-range and area weapons' content: the SideSaw, WreckBall, FireTrail, Shield and
 MineSpawner slots of the player's car (assets/templates/player_car.json), the rocket box caps on its
-RocketLauncher slot, and the mine, blast and poison templates under assets/templates/weapons/.
+RocketLauncher slot, the mine, blast and poison templates under assets/templates/weapons/, and the
+horde_arsenal scene (from the main and horde scenes).
 Run from the repository root; it rewrites only those objects and files."""
 import json
 import os
@@ -201,6 +202,23 @@ def tag_colliders(o):
         tag_colliders(c)
 
 
+def arsenal_scene():
+    """The horde scene played as a session (the main scene's managers bind the joystick and start the
+    game) with all seven weapons on the player's car."""
+    main_scene = json.load(open("assets/scenes/main.json"))
+    horde = json.load(open("assets/scenes/horde.json"))
+    objects = list(main_scene["objects"])
+    for o in horde["objects"]:
+        if o.get("name") in ("Horde", "CarHorde", "StartingWeapons"):
+            for c in o.get("components", []):
+                if c["type"] == "Vortanix.StartingWeapons":
+                    c["weaponTypes"] = [0, 1, 2, 3, 4, 5, 6]
+            objects.append(o)
+    with open("assets/scenes/horde_arsenal.json", "w") as f:
+        json.dump({"name": "horde_arsenal", "objects": objects}, f, indent=1)
+        f.write("\n")
+
+
 def main():
     car = json.load(open(CAR))
     weapons = next(c for c in car["children"] if c["name"] == "Weapons")
@@ -216,6 +234,7 @@ def main():
     with open(CAR, "w") as f:
         json.dump(car, f, indent=1)
         f.write("\n")
+    arsenal_scene()
     os.makedirs(OUT, exist_ok=True)
     files = {"mine.json": mine(), "mine_blast.json": blast("MineBlast", 4, 45, "#FF7A1AFF", ["Enemy"]),
              "shield_blast.json": blast("ShieldBlast", 5, 30, "#6FD8FFFF", ["Enemy"]),
