@@ -30,6 +30,7 @@ void SawController::OnCreated() {
     for (std::size_t i = 0; i < saws.size(); ++i)
         if (engine::SceneObject* saw = saws[i].Get()) saw->SetActive(false);
     if (_broken) {
+        Owner().SetActive(false);
         if (weapon) _connections.emplace_back(weapon->OnActivated.Connect([this](bool on) {
             if (on) Owner().SetActive(false);
         }));

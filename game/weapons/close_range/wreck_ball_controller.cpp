@@ -44,6 +44,7 @@ void WreckBallController::OnCreated() {
             }));
     }
     if (broken) {
+        Owner().SetActive(false);
         if (weapon) _connections.emplace_back(weapon->OnActivated.Connect([this](bool on) {
             if (on) Owner().SetActive(false);
         }));

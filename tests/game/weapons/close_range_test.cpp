@@ -125,6 +125,23 @@ TEST_F(CloseRange, SawShowsOneSetUpWhileOnAndBiggerMovesToTheNextUntilTheLast) {
     EXPECT_EQ(ShownSaws(*saw), 1);
 }
 
+TEST_F(CloseRange, EmptySawOrRopeListsAreNamedAndTheWeaponStaysOff) {
+    SawController* saw = MakeSaw(0);
+    EXPECT_TRUE(tw.HasError("SawController on \"saws\" has an empty saws list; the saws stay off"));
+    EXPECT_FALSE(saw->Owner().ActiveSelf());
+    WreckBallController* ball = nullptr;
+    {
+        engine::World::CreationBatch batch(tw.world);
+        SceneObject& weapon = MakeWeapon(MakeCar(), "ball");
+        ball = weapon.AddComponent<WreckBallController>();
+    }
+    WeaponOf(*ball)->SetWeaponActive(true);
+    EXPECT_TRUE(tw.HasError("WreckBallController on \"ball\" has an empty ballRopes list; the ball stays off"));
+    EXPECT_FALSE(ball->Owner().ActiveSelf());
+    WeaponOf(*ball)->UpgradeWeapon(Upgrade(WeaponUpgradeTypes::MoreCount, 1));  // ignored, no crash
+    Step(2);
+}
+
 TEST_F(CloseRange, SawDamageUpgradeScalesEveryBladeAndOtherUpgradesAreRefused) {
     SawController* saw = MakeSaw(2);
     WeaponOf(*saw)->UpgradeWeapon(Upgrade(WeaponUpgradeTypes::Damage, 0.25f));
