@@ -38,5 +38,6 @@ engine::Routine CountUpText::CountUp(int target) {
 ENGINE_TYPE(Vortanix::CountUpText, "Vortanix.CountUpText") {
     using C = Vortanix::CountUpText;
     t.Base<Core::UI::TextController>();
-    t.Field("type", &C::type).Field("totalCountUpTime", &C::totalCountUpTime);
+    // Scene files keep "type" for the component's own type name, so the field is written "countType".
+    t.Field("countType", &C::type).Field("totalCountUpTime", &C::totalCountUpTime);
 }
