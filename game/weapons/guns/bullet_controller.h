@@ -81,6 +81,7 @@ public:
     void SetShieldIgnore(bool ignore) override { shieldIgnore = ignore; }
 
     void OnCreated() override;
+    void OnDestroyed() override;
     void OnPhysicsStep() override;
     void OnTriggerEnter(engine::physics::Collider& other) override;
     void OnSpawned() override;

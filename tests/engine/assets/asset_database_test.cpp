@@ -176,6 +176,7 @@ TEST(ProjectSettingsTest, ShippedProjectFillsLayersTagsAndBuildList) {
     EXPECT_FALSE(Layers::Collide(Layers::NameToLayer("Outsider"), Layers::NameToLayer("ArenaWall")));
     EXPECT_TRUE(Layers::Collide(Layers::NameToLayer("Outsider"), 0));
     EXPECT_EQ(p.SceneIndex("nowhere"), -1);
+    EXPECT_FALSE(Layers::Collide(Layers::NameToLayer("Bullet"), Layers::NameToLayer("TurretRange")));
     ASSERT_EQ(p.qualityLevels.size(), 3u);
     EXPECT_EQ(p.qualityLevels[p.defaultQualityLevel].name, "High");
     EXPECT_EQ(p.referenceResolution, Vec2(1080, 1920));
