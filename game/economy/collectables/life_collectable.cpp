@@ -15,8 +15,10 @@ void LifeCollectable::Collect() {
 
 void LifeCollectable::RestoreLife() {
     EconomyReport::Of(GetWorld()).Count(EconomyReport::Kind::HealthPack);
-    if (PlayerController* player = Player())
-        if (HealthController* health = player->Health()) health->Restore(lifeValue);
+    PlayerController* player = Player();
+    HealthController* health = player ? player->Health() : nullptr;
+    // A pack that arrives after the car has died does not bring it back (the game is already lost).
+    if (health && !health->IsDead()) health->Restore(lifeValue);
 }
 
 void LifeCollectable::OnDespawn() {

@@ -9,7 +9,7 @@ public:
     float lifeValue = 10;
 
     void Collect() override;
-    /// Restores `lifeValue` to the player's car.
+    /// Restores `lifeValue` to the player's car, unless the car is dead.
     void RestoreLife();
 
 protected:

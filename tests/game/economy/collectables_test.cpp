@@ -166,6 +166,13 @@ TEST_F(CollectablesTest, TheCarsVolumeCollectsWhatItTouchesAndHealthPacksHeal) {
     EXPECT_FALSE(far->isCollected);
     StepSeconds(1);
     EXPECT_FLOAT_EQ(player->Health()->health, 70);
+
+    auto* late = Take<Vortanix::LifeCollectable>(kHealth, {6, 0, 0});
+    late->Collect();
+    player->Health()->Kill();
+    StepSeconds(1);
+    EXPECT_FALSE(late->Owner().ActiveInHierarchy()) << "it arrived";
+    EXPECT_TRUE(player->Health()->IsDead()) << "a pack never brings a dead car back";
 }
 
 TEST_F(CollectablesTest, MagnetPullsMoneyAndHealthButNotMagnetsAndGoesBackOnce) {
