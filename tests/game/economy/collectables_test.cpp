@@ -7,6 +7,7 @@
 #include "engine/core/random.h"
 #include "engine/ui/text.h"
 #include "game/economy/collectables/count_up_text.h"
+#include "game/economy/collectables/iwave_counts.h"
 #include "game/economy/collectables/money_earn_punch.h"
 #include "game/economy/collectables/total_money_counter.h"
 #include "game/economy/economy_report.h"
@@ -27,6 +28,13 @@ public:
     void OnTargetDeath() override {}
     void Destroy() override {}
     void MoveDummy(bool) override {}
+};
+
+/// Stands in for the wave spawner's counts.
+class WaveCounts : public engine::Component, public Vortanix::IWaveCounts {
+public:
+    int TotalDeadCount() const override { return 42; }
+    int WaveIndex() const override { return 7; }
 };
 
 class CollectablesTest : public EconomyTest {
@@ -294,6 +302,33 @@ TEST_F(CollectablesTest, CountUpReachesTheTotalExactlyAndRunsWhilePaused) {
     EXPECT_LT(midway, 123);
     Step(30);
     EXPECT_EQ(shown(), "123");
+}
+
+}  // namespace
+}  // namespace economy_test
+
+namespace economy_test {
+namespace {
+
+TEST_F(CollectablesTest, CountUpOfWaveCountsNeedsTheWaveSpawner) {
+    auto make = [&](Vortanix::CountUpText::Types type) {
+        engine::World::CreationBatch batch(tw.world);
+        SceneObject& o = tw.Create("count");
+        o.AddComponent<engine::ui::Text>()->text = "-";
+        auto* text = o.AddComponent<Vortanix::CountUpText>();
+        text->type = type;
+        text->totalCountUpTime = 0.2f;
+        return text;
+    };
+    auto* before = make(Vortanix::CountUpText::EnemyKilled);
+    Step(20);
+    EXPECT_EQ(before->GetComponent<engine::ui::Text>()->text, "-") << "no source, nothing new shown";
+    tw.Create("waves").AddComponent<WaveCounts>();
+    auto* kills = make(Vortanix::CountUpText::EnemyKilled);
+    auto* waves = make(Vortanix::CountUpText::WaveCount);
+    Step(20);
+    EXPECT_EQ(kills->GetComponent<engine::ui::Text>()->text, "42");
+    EXPECT_EQ(waves->GetComponent<engine::ui::Text>()->text, "7");
 }
 
 }  // namespace
