@@ -112,7 +112,8 @@ void BulletController::HomingMove(float dt) {
     }
     Vortanix::BulletParameters& p = _bulletParameters;
     if (p.decreaseRotationAnglePerSeconds > 0 && Age() > p.angleDecreaseStartSeconds)
-        p.rotationAnglePerFrame = std::max(p.minRotationAngle, p.rotationAnglePerFrame - p.decreaseRotationAnglePerSeconds * dt);
+        p.rotationAnglePerFrame =
+            std::max(p.minRotationAngle, p.rotationAnglePerFrame - p.decreaseRotationAnglePerSeconds * dt);
 
     engine::Transform& t = GetTransform();
     const Vec3 position = t.Position();
@@ -236,7 +237,8 @@ void BulletController::PlayHitParticle() {
 }
 
 void BulletController::SetRenderersVisible(bool visible) {
-    for (auto* renderer : Owner().GetComponentsInChildren<engine::render::MeshRenderer>(true)) renderer->SetEnabled(visible);
+    for (auto* renderer : Owner().GetComponentsInChildren<engine::render::MeshRenderer>(true))
+        renderer->SetEnabled(visible);
 }
 
 void BulletController::SetParticleObjectsActive(bool active) {
