@@ -75,7 +75,8 @@ TEST_F(ShippedEconomyTest, EveryUpgradeIsTakenByTheShippedCarsWeapon) {
         controller = tw.Create("garage").AddComponent<Vortanix::Consumables::ConsumableController>();
     }
     Step(2);
-    controller->weaponDictionary.at(Vortanix::RocketLauncher)->Use();
+    for (auto type : {Vortanix::Rifle, Vortanix::RocketLauncher})
+        if (!controller->IsWeaponActive(type)) controller->weaponDictionary.at(type)->Use();
     for (const auto* u : controller->RequestAvailableWeaponUpgrade()) EXPECT_TRUE(u->CanUse()) << u->guid;
     for (const Consumable* c : controller->AllConsumables()) {
         if (c->Type() != Vortanix::Consumables::ConsumableType::WeaponUpgrade) continue;
