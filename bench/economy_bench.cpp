@@ -50,9 +50,8 @@ public:
         Random::SetSeed(5);
         Layers::Reset();
         Layers::SetName(kCollectableLayer, "Collectable");
-        world.Service<pool::ObjectPool>().SetFactory([](World& w, const TemplateRef& t, Vec3 p, Quat r, Transform* parent) {
-            return MakePickUp(w, t, p, r, parent);
-        });
+        world.Service<pool::ObjectPool>().SetFactory([](World& w, const TemplateRef& t, Vec3 p, Quat r,
+                                                        Transform* parent) { return MakePickUp(w, t, p, r, parent); });
         MakeCar();
         for (int i = 0; i < 3; ++i) world.Frame(kFrame);
         if (withPickUps) Scatter();
@@ -68,7 +67,8 @@ public:
         }
         magnets.clear();
         for (float x : {-kHalfArena, kHalfArena})
-            magnets.emplace_back(pool.Spawn(kMagnet, Vec3(x, 0.2f, 0), Quat(1, 0, 0, 0))->GetComponent<Vortanix::MagnetCollectable>());
+            magnets.emplace_back(
+                pool.Spawn(kMagnet, Vec3(x, 0.2f, 0), Quat(1, 0, 0, 0))->GetComponent<Vortanix::MagnetCollectable>());
         world.Frame(kFrame);  // colliders in the physics world before anything sweeps
     }
     void Pull() {

@@ -15,17 +15,26 @@ EconomyReport& EconomyReport::Of(engine::World& world) { return world.Service<Ec
 
 void EconomyReport::Count(Kind kind) {
     switch (kind) {
-        case Kind::Coin: ++_coins; break;
-        case Kind::HealthPack: ++_healthPacks; break;
-        case Kind::Magnet: ++_magnets; break;
+        case Kind::Coin:
+            ++_coins;
+            break;
+        case Kind::HealthPack:
+            ++_healthPacks;
+            break;
+        case Kind::Magnet:
+            ++_magnets;
+            break;
     }
 }
 
 int EconomyReport::Collected(Kind kind) const {
     switch (kind) {
-        case Kind::Coin: return _coins;
-        case Kind::HealthPack: return _healthPacks;
-        case Kind::Magnet: return _magnets;
+        case Kind::Coin:
+            return _coins;
+        case Kind::HealthPack:
+            return _healthPacks;
+        case Kind::Magnet:
+            return _magnets;
     }
     return 0;
 }

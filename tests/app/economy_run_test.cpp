@@ -1,12 +1,11 @@
 // The shipped game driven in wide circles through the horde arena (tests/data/drive_wide_circles.json):
 // coins are collected and credited, and a second launch on the same data folder keeps the money.
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 
 #include <cstdio>
-#include <string>
-
-#include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+#include <string>
 
 #include "tests/support/test_world.h"
 

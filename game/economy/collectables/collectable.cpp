@@ -117,7 +117,8 @@ void Collectable::OnDespawn() {
 }
 
 void Collectable::SetCollidersEnabled(bool enabled) {
-    for (auto* collider : Owner().GetComponentsInChildren<engine::physics::Collider>(true)) collider->SetEnabled(enabled);
+    for (auto* collider : Owner().GetComponentsInChildren<engine::physics::Collider>(true))
+        collider->SetEnabled(enabled);
 }
 
 }  // namespace Vortanix

@@ -35,7 +35,8 @@ T* CollectableSpawner::Take(const engine::TemplateRef& templ, engine::Vec3 posit
     T* collectable = object->GetComponent<T>();
     if (!collectable) {
         if (!_reportedBadTemplate)
-            engine::Log::Error(templ.path + ": /: the pick-up template has no " + engine::TypeRegistry::Find<T>()->name);
+            engine::Log::Error(templ.path + ": /: the pick-up template has no " +
+                               engine::TypeRegistry::Find<T>()->name);
         _reportedBadTemplate = true;
         pool.Despawn(*object);
     }

@@ -1,8 +1,8 @@
 #include "game/economy/collectables/count_up_text.h"
 
+#include "engine/core/scene_object.h"
 #include "engine/core/type_registry.h"
 #include "engine/core/world.h"
-#include "engine/core/scene_object.h"
 #include "game/economy/collectables/iwave_counts.h"
 #include "game/economy/collectables/total_money_counter.h"
 

@@ -34,8 +34,8 @@ void MagnetCollectable::Collect() {
 void MagnetCollectable::Sweep() {
     std::vector<Collectable*> found;
     if (useRange) {
-        for (auto* collider : engine::physics::Physics::OverlapSphere(GetWorld(), GetTransform().Position(), magnetRange,
-                                                                     collectableLayer))
+        for (auto* collider : engine::physics::Physics::OverlapSphere(GetWorld(), GetTransform().Position(),
+                                                                      magnetRange, collectableLayer))
             if (auto* c = Utils::FindComponentSelfOrParent<Collectable>(&collider->Owner())) found.push_back(c);
     } else {
         found = GetWorld().FindAll<Collectable>();

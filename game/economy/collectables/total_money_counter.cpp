@@ -26,8 +26,9 @@ void TotalMoneyCounter::OnCreated() {
     if (auto* actions = Managers::ActionManager::Instance())
         _moneyChanged = actions->OnGameMoneyChanged.Connect([this](float money) { HandleMoneyChanged(money); });
     auto* core = Managers::CoreManager::Instance();
-    _lastMoney = core ? core->GameMoney()
-                      : GetWorld().Service<engine::SettingsStore>().GetFloat(Keys::MainMoney.name, Keys::MainMoney.fallback);
+    _lastMoney =
+        core ? core->GameMoney()
+             : GetWorld().Service<engine::SettingsStore>().GetFloat(Keys::MainMoney.name, Keys::MainMoney.fallback);
 }
 
 void TotalMoneyCounter::OnDestroyed() { _moneyChanged.Disconnect(); }

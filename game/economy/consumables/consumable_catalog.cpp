@@ -1,10 +1,10 @@
 #include "game/economy/consumables/consumable_catalog.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <set>
-
-#include <fmt/format.h>
 
 #include "engine/assets/asset_database.h"
 #include "engine/core/log.h"
@@ -61,9 +61,10 @@ public:
             return false;
         }
         if (!c.upgradeIcon.empty() && !std::filesystem::exists(_assets.FullPath(c.upgradeIcon)))
-            engine::Log::Error(fmt::format("{}: /upgradeIcon: no file '{}'; the icon draws with the missing-texture "
-                                           "colour",
-                                           file, c.upgradeIcon));
+            engine::Log::Error(
+                fmt::format("{}: /upgradeIcon: no file '{}'; the icon draws with the missing-texture "
+                            "colour",
+                            file, c.upgradeIcon));
         return true;
     }
     void Accept(const std::string& file, const Consumable& c) { _guids.emplace(c.guid, file); }
@@ -79,8 +80,8 @@ bool CheckKind(const std::string& file, const WeaponConsumable& w, std::map<int,
         return false;
     }
     if (auto it = weaponFiles.find(w.weaponType); it != weaponFiles.end()) {
-        LeftOut(file, "weaponType", fmt::format("{} is already the weapon of {}", static_cast<int>(w.weaponType),
-                                                it->second));
+        LeftOut(file, "weaponType",
+                fmt::format("{} is already the weapon of {}", static_cast<int>(w.weaponType), it->second));
         return false;
     }
     weaponFiles.emplace(w.weaponType, file);
@@ -130,10 +131,9 @@ ConsumableCatalog ConsumableCatalog::Load(engine::AssetDatabase& assets) {
     ConsumableCatalog c;
     Checker checker(assets);
     std::map<int, std::string> weaponFiles;
-    LoadFolder<WeaponConsumable>(assets, WeaponsFolder, checker, c, c.weapons,
-                                 [&](const std::string& f, const WeaponConsumable& w) {
-                                     return CheckKind(f, w, weaponFiles);
-                                 });
+    LoadFolder<WeaponConsumable>(
+        assets, WeaponsFolder, checker, c, c.weapons,
+        [&](const std::string& f, const WeaponConsumable& w) { return CheckKind(f, w, weaponFiles); });
     LoadFolder<PassiveUpgrade>(assets, PassiveUpgradesFolder, checker, c, c.passiveUpgrades,
                                [](const std::string& f, const PassiveUpgrade& p) { return CheckKind(f, p); });
     LoadFolder<WeaponUpgrade>(assets, WeaponUpgradesFolder, checker, c, c.weaponUpgrades,

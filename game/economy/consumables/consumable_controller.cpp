@@ -88,10 +88,17 @@ void ConsumableController::WearConsumable(const Consumable& consumable) {
     auto name = _catalog.names.find(&consumable);
     engine::Log::Info("Wearing consumable: " + (name != _catalog.names.end() ? name->second : consumable.guid));
     switch (consumable.Type()) {
-        case ConsumableType::Weapon: WearWeapon(static_cast<const WeaponConsumable&>(consumable)); break;
-        case ConsumableType::PassiveUpgrade: WearPassiveUpgrade(static_cast<const PassiveUpgrade&>(consumable)); break;
-        case ConsumableType::WeaponUpgrade: WearWeaponUpgrade(static_cast<const WeaponUpgrade&>(consumable)); break;
-        case ConsumableType::None: break;
+        case ConsumableType::Weapon:
+            WearWeapon(static_cast<const WeaponConsumable&>(consumable));
+            break;
+        case ConsumableType::PassiveUpgrade:
+            WearPassiveUpgrade(static_cast<const PassiveUpgrade&>(consumable));
+            break;
+        case ConsumableType::WeaponUpgrade:
+            WearWeaponUpgrade(static_cast<const WeaponUpgrade&>(consumable));
+            break;
+        case ConsumableType::None:
+            break;
     }
     if (!_saveDisabled) PersistConsumable(consumable);
     OnConsumableUsed.Raise(consumable);
@@ -106,10 +113,18 @@ void ConsumableController::WearPassiveUpgrade(const PassiveUpgrade& upgrade) {
     PlayerController* player = Player();
     if (!player) return;
     switch (upgrade.upgradeType) {
-        case Health: player->IncreaseHealth(upgrade.upgradeValue); break;
-        case Speed: player->IncreaseMaxSpeed(upgrade.upgradeValue); break;
-        case HealthRegen: player->IncreaseHealthRegen(upgrade.upgradeValue); break;
-        case Luck: player->IncreaseLuck(upgrade.upgradeValue); break;
+        case Health:
+            player->IncreaseHealth(upgrade.upgradeValue);
+            break;
+        case Speed:
+            player->IncreaseMaxSpeed(upgrade.upgradeValue);
+            break;
+        case HealthRegen:
+            player->IncreaseHealthRegen(upgrade.upgradeValue);
+            break;
+        case Luck:
+            player->IncreaseLuck(upgrade.upgradeValue);
+            break;
     }
 }
 
@@ -158,8 +173,8 @@ bool ConsumableController::WeaponAccepts(const WeaponUpgrade& upgrade) const {
 
 // --- offers ----------------------------------------------------------------------------------------
 
-const Consumable* ConsumableController::GetRandomConsumableWithWeights(const std::vector<const Consumable*>& consumables,
-                                                                       int& index) {
+const Consumable* ConsumableController::GetRandomConsumableWithWeights(
+    const std::vector<const Consumable*>& consumables, int& index) {
     index = -1;
     float total = 0;
     for (const Consumable* c : consumables) total += c->weight;
@@ -201,7 +216,8 @@ std::vector<const WeaponUpgrade*> ConsumableController::RequestAvailableWeaponUp
 
 const WeaponConsumable* ConsumableController::RequestRandomWeapon() {
     int index = -1;
-    return static_cast<const WeaponConsumable*>(GetRandomConsumableWithWeights(AsConsumables(RequestAvailableWeapons()), index));
+    return static_cast<const WeaponConsumable*>(
+        GetRandomConsumableWithWeights(AsConsumables(RequestAvailableWeapons()), index));
 }
 const PassiveUpgrade* ConsumableController::RequestRandomPassiveUpgrade() {
     int index = -1;

@@ -1,8 +1,8 @@
 // Pick-ups on a car standing at the origin: the drop rule through the spawner, the collection leap and
 // flight with the effect only on arrival, the pool's recycling, magnets, and the money counters.
-#include <cmath>
-
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 #include "engine/core/random.h"
 #include "engine/ui/text.h"
@@ -53,8 +53,8 @@ struct DropCase {
 };
 
 TEST(CollectableDropTest, EnemyDropsFollowTheRewardRangeAndLuck) {
-    for (const DropCase& c : {DropCase{0, 1.5, 0.5}, DropCase{0.1f, 1.5, 0.55}, DropCase{0.5f, 2.5, 0.75},
-                              DropCase{1, 3, 1}}) {
+    for (const DropCase& c :
+         {DropCase{0, 1.5, 0.5}, DropCase{0.1f, 1.5, 0.55}, DropCase{0.5f, 2.5, 0.75}, DropCase{1, 3, 1}}) {
         vxtest::TestWorld w;  // a fresh world per case, seeded alike
         w.world.Service<engine::pool::ObjectPool>().SetFactory(
             [](engine::World& world, const TemplateRef& t, Vec3 p, engine::Quat r, engine::Transform* parent) {

@@ -1,12 +1,12 @@
 // The shipped consumables and pick-ups: every file loads cleanly, each weapon and passive kind is there,
 // texts say their number, icons exist, every upgrade is taken by the shipped car's weapon, and the
 // pick-up templates are whole.
+#include <gtest/gtest.h>
+
 #include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <set>
-
-#include <gtest/gtest.h>
 
 #include "engine/assets/asset_database.h"
 #include "engine/core/paths.h"
@@ -90,9 +90,12 @@ TEST_F(ShippedEconomyTest, PickUpTemplatesAreTaggedCollectablesWithTheirKind) {
         bool (*isKind)(SceneObject&);
     };
     const Case cases[] = {
-        {"templates/collectables/coin.json", [](SceneObject& o) { return o.GetComponent<Vortanix::MoneyCollectable>() != nullptr; }},
-        {"templates/collectables/health_pack.json", [](SceneObject& o) { return o.GetComponent<Vortanix::LifeCollectable>() != nullptr; }},
-        {"templates/collectables/magnet.json", [](SceneObject& o) {
+        {"templates/collectables/coin.json",
+         [](SceneObject& o) { return o.GetComponent<Vortanix::MoneyCollectable>() != nullptr; }},
+        {"templates/collectables/health_pack.json",
+         [](SceneObject& o) { return o.GetComponent<Vortanix::LifeCollectable>() != nullptr; }},
+        {"templates/collectables/magnet.json",
+         [](SceneObject& o) {
              auto* m = o.GetComponent<Vortanix::MagnetCollectable>();
              return m && m->collectMoney && m->collectHealth && m->onCollectParticle;
          }},

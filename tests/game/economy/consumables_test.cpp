@@ -1,9 +1,9 @@
 // The consumable controller on the fixture assets (tests/fixtures/economy) and a car built in code:
 // each kind's usability, offers, wearing, the use log's stored text and its replay after a restart.
+#include <gtest/gtest.h>
+
 #include <map>
 #include <set>
-
-#include <gtest/gtest.h>
 
 #include "engine/core/random.h"
 #include "game/core/array_store.h"
@@ -82,7 +82,8 @@ TEST_F(ConsumablesTest, WeaponsOnceEachAndLimitedOnesUpToTheCap) {
     EXPECT_FALSE(controller->CanPlayerWearNewWeapon());
     EXPECT_FALSE(C("w-ball").CanUse()) << "a fourth limited weapon";
     const auto weapons = controller->RequestAvailableWeapons();
-    EXPECT_EQ(Guids(std::vector<const Consumable*>(weapons.begin(), weapons.end())), std::vector<std::string>{"w-shield"})
+    EXPECT_EQ(Guids(std::vector<const Consumable*>(weapons.begin(), weapons.end())),
+              std::vector<std::string>{"w-shield"})
         << "unlimited weapons are still offered";
     C("w-ball").Use();
     EXPECT_TRUE(tw.HasError("Can't use consumable"));
@@ -221,7 +222,8 @@ TEST_F(ConsumablesTest, RestartRestoresWeaponsUpgradesAndPassivesWithoutLoggingA
 }
 
 TEST_F(ConsumablesTest, UnknownGuidInTheLogIsSkippedWithAWarning) {
-    Helpers::ArrayStore::SetStringArray(Store(), "consumables", std::vector<std::string>{"w-rifle", "gone", "u-damage"});
+    Helpers::ArrayStore::SetStringArray(Store(), "consumables",
+                                        std::vector<std::string>{"w-rifle", "gone", "u-damage"});
     Start();
     EXPECT_TRUE(tw.HasWarning("Consumable with guid gone not found. Invalid save data."));
     EXPECT_TRUE(player->RCarController()->IsGunActive(Vortanix::Rifle));
@@ -254,7 +256,8 @@ TEST_F(ConsumableFaultsTest, BadFilesAreErrorsNamingFileAndFieldAndTheRestLoads)
     const std::string folder = "resources/Consumables/";
     for (const char* fault :
          {"Weapons/b_missing_guid.json: /guid: missing", "Weapons/c_same_guid.json: /guid: 'f-good' is already",
-          "Weapons/d_zero_weight.json: /weight: must be above 0", "Weapons/e_unknown_weapon.json: /weaponType: unknown value 9",
+          "Weapons/d_zero_weight.json: /weight: must be above 0",
+          "Weapons/e_unknown_weapon.json: /weaponType: unknown value 9",
           "Weapons/f_missing_icon.json: /upgradeIcon: no file 'icons/nowhere.png'",
           "PassiveUpgrades/a_unknown_kind.json: /upgradeType: unknown value 7",
           "PassiveUpgrades/b_negative_weight.json: /weight: must be above 0",

@@ -2,9 +2,9 @@
 // Small worlds for the economy: the session managers, a player's car standing still at the origin with
 // a pick-up volume and seven weapon slots (the Rifle a single-shot gun, the RocketLauncher a burst gun,
 // the others bare slots), and coins, health packs and magnets made in code through the pool's factory.
-#include <string>
-
 #include <gtest/gtest.h>
+
+#include <string>
 
 #include "engine/core/paths.h"
 #include "engine/core/scene_object.h"
@@ -114,7 +114,8 @@ protected:
 
 private:
     static void AddWeapon(SceneObject& car, Vortanix::WeaponType type) {
-        static const char* names[] = {"Rifle", "RocketLauncher", "SideSaw", "WreckBall", "FireTrail", "Shield", "MineSpawner"};
+        static const char* names[] = {"Rifle",     "RocketLauncher", "SideSaw",    "WreckBall",
+                                      "FireTrail", "Shield",         "MineSpawner"};
         SceneObject& slot = car.GetWorld().CreateObject(names[type], &car.GetTransform());
         slot.AddComponent<WeaponController>()->weaponType = type;
         if (type != Vortanix::Rifle && type != Vortanix::RocketLauncher) return;
