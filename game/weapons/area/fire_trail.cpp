@@ -75,6 +75,11 @@ void FireTrail::OnUpgrade(const Vortanix::Consumables::WeaponUpgrade& upgrade) {
     }
 }
 
+bool FireTrail::AcceptsUpgrade(const Vortanix::Consumables::WeaponUpgrade& upgrade) const {
+    return upgrade.weaponUpgradeType == Vortanix::Consumables::LongerDuration ||
+           upgrade.weaponUpgradeType == Vortanix::Consumables::Damage;
+}
+
 ENGINE_TYPE(FireTrail, "FireTrail") {
     using F = FireTrail;
     t.Field("fireTrailParticle", &F::fireTrailParticle).Field("trailDuration", &F::trailDuration);

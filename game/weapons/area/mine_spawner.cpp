@@ -96,6 +96,11 @@ void MineSpawner::OnUpgrade(const Vortanix::Consumables::WeaponUpgrade& upgrade)
     }
 }
 
+bool MineSpawner::AcceptsUpgrade(const Vortanix::Consumables::WeaponUpgrade& upgrade) const {
+    return upgrade.weaponUpgradeType == Vortanix::Consumables::FasterReload ||
+           upgrade.weaponUpgradeType == Vortanix::Consumables::Bigger;
+}
+
 ENGINE_TYPE(MineSpawner, "MineSpawner") {
     using M = MineSpawner;
     t.Field("mineTemplate", &M::mineTemplate).Field("spawnPoint", &M::spawnPoint).Field("aimPoint", &M::aimPoint);

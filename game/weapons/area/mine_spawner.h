@@ -4,7 +4,8 @@
 #include "engine/core/event.h"
 #include "engine/core/math.h"
 #include "engine/core/ref.h"
-#include "game/economy/consumable.h"
+#include "game/economy/consumables/iupgradeable.h"
+#include "game/economy/consumables/weapon_upgrade.h"
 
 class WeaponController;
 class Mine;
@@ -12,7 +13,7 @@ class Mine;
 /// The mine dropper: while its weapon works it lays a mine every `reloadTime` seconds, tossed in one
 /// jump from `spawnPoint` to `aimPoint` and armed when it lands, but only `minDistanceForNewMine` or
 /// farther from where the last one landed.
-class MineSpawner : public engine::Component {
+class MineSpawner : public engine::Component, public Vortanix::Consumables::IUpgradeable {
 public:
     engine::TemplateRef mineTemplate;
     engine::Ref<engine::SceneObject> spawnPoint;
@@ -32,6 +33,7 @@ public:
     /// Lays a mine now unless the aim point is too close to the last landing point; the mine laid.
     Mine* TryLayMine();
     void OnUpgrade(const Vortanix::Consumables::WeaponUpgrade& upgrade);
+    bool AcceptsUpgrade(const Vortanix::Consumables::WeaponUpgrade& upgrade) const override;
     engine::Vec3 LastMinePosition() const { return _lastMinePosition; }
 
     /// Subscribes at creation, so upgrades replayed right after the weapon is switched on are kept.

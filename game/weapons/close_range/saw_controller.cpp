@@ -88,4 +88,10 @@ void SawController::OnUpgrade(const Vortanix::Consumables::WeaponUpgrade& upgrad
     }
 }
 
+bool SawController::AcceptsUpgrade(const Vortanix::Consumables::WeaponUpgrade& upgrade) const {
+    if (upgrade.weaponUpgradeType == Vortanix::Consumables::Bigger)
+        return _currentSawIndex + 1 < static_cast<int>(saws.size());
+    return upgrade.weaponUpgradeType == Vortanix::Consumables::Damage;
+}
+
 ENGINE_TYPE(SawController, "SawController") { t.Field("saws", &SawController::saws); }

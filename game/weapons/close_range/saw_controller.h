@@ -4,7 +4,8 @@
 #include "engine/core/component.h"
 #include "engine/core/event.h"
 #include "engine/core/ref.h"
-#include "game/economy/consumable.h"
+#include "game/economy/consumables/iupgradeable.h"
+#include "game/economy/consumables/weapon_upgrade.h"
 
 class WeaponController;
 namespace Vortanix {
@@ -14,7 +15,7 @@ class CarTriggerDamager;
 /// Side saws: shows one saw set-up of `saws` at a time while its weapon is on (each `Bigger` upgrade
 /// moves to the next), stops the blades spinning while the car is dead, and scales the blades' damage.
 /// The blades deal their damage through the CarTriggerDamager volumes under the set-ups.
-class SawController : public engine::Component {
+class SawController : public engine::Component, public Vortanix::Consumables::IUpgradeable {
 public:
     /// Saw set-ups in upgrade order; exactly one is shown while the weapon is on.
     std::vector<engine::Ref<engine::SceneObject>> saws;
@@ -25,6 +26,7 @@ public:
 
     void OnActivated(bool active);
     void OnUpgrade(const Vortanix::Consumables::WeaponUpgrade& upgrade);
+    bool AcceptsUpgrade(const Vortanix::Consumables::WeaponUpgrade& upgrade) const override;
 
     /// Subscribes at creation (not on the first frame), so upgrades replayed right after the weapon
     /// is switched on are kept.

@@ -129,6 +129,10 @@ void ShieldController::OnUpgrade(const Vortanix::Consumables::WeaponUpgrade& upg
     if (upgrade.weaponUpgradeType == Vortanix::Consumables::FasterReload) shieldRecoverTime *= upgrade.value;
 }
 
+bool ShieldController::AcceptsUpgrade(const Vortanix::Consumables::WeaponUpgrade& upgrade) const {
+    return upgrade.weaponUpgradeType == Vortanix::Consumables::FasterReload;
+}
+
 ENGINE_TYPE(ShieldController, "ShieldController") {
     using S = ShieldController;
     t.Field("hitParticle", &S::hitParticle).Field("shieldRecoverTime", &S::shieldRecoverTime);

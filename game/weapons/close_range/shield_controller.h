@@ -4,7 +4,8 @@
 #include "engine/core/event.h"
 #include "engine/core/ref.h"
 #include "engine/core/scene_event.h"
-#include "game/economy/consumable.h"
+#include "game/economy/consumables/iupgradeable.h"
+#include "game/economy/consumables/weapon_upgrade.h"
 
 class WeaponController;
 namespace engine::render {
@@ -17,7 +18,7 @@ class HealthController;
 /// The shield: while up it takes the car's damage instead of its health (one hit breaks it, with an
 /// explosion where it stood) and stops enemy bullets on its trigger volume; it rebuilds
 /// `shieldRecoverTime` seconds after breaking while its weapon works.
-class ShieldController : public engine::Component {
+class ShieldController : public engine::Component, public Vortanix::Consumables::IUpgradeable {
 public:
     engine::Ref<engine::render::ParticleSystem> hitParticle;
     /// [Unit: s]
@@ -35,6 +36,7 @@ public:
     void DamageShield(float damage);
     void OnActivated(bool active);
     void OnUpgrade(const Vortanix::Consumables::WeaponUpgrade& upgrade);
+    bool AcceptsUpgrade(const Vortanix::Consumables::WeaponUpgrade& upgrade) const override;
 
     void OnCreated() override;
     void OnFrame() override;

@@ -95,4 +95,16 @@ void WreckBallController::OnUpgrade(const Vortanix::Consumables::WeaponUpgrade& 
     }
 }
 
+bool WreckBallController::AcceptsUpgrade(const Vortanix::Consumables::WeaponUpgrade& upgrade) const {
+    switch (upgrade.weaponUpgradeType) {
+        case Vortanix::Consumables::Damage:
+        case Vortanix::Consumables::Bigger:
+            return true;
+        case Vortanix::Consumables::MoreCount:
+            return _numberOfActiveRopes < 2 && ballRopes.size() > 1;
+        default:
+            return false;
+    }
+}
+
 ENGINE_TYPE(WreckBallController, "WreckBallController") { t.Field("ballRopes", &WreckBallController::ballRopes); }

@@ -4,7 +4,8 @@
 #include "engine/core/component.h"
 #include "engine/core/event.h"
 #include "engine/core/ref.h"
-#include "game/economy/consumable.h"
+#include "game/economy/consumables/iupgradeable.h"
+#include "game/economy/consumables/weapon_upgrade.h"
 
 class WeaponController;
 namespace Vortanix {
@@ -14,7 +15,7 @@ class CarColliderDamager;
 /// The wrecking ball: shows the first `_numberOfActiveRopes` ball-and-rope set-ups of `ballRopes`
 /// while its weapon is on (a rope starts simulating when its set-up is shown). The balls deal their
 /// damage through the CarColliderDamager under each set-up, by impact speed.
-class WreckBallController : public engine::Component {
+class WreckBallController : public engine::Component, public Vortanix::Consumables::IUpgradeable {
 public:
     /// The ball-and-rope set-ups (at least two for the MoreCount upgrade).
     std::vector<engine::Ref<engine::SceneObject>> ballRopes;
@@ -25,6 +26,7 @@ public:
 
     void OnActivated(bool active);
     void OnUpgrade(const Vortanix::Consumables::WeaponUpgrade& upgrade);
+    bool AcceptsUpgrade(const Vortanix::Consumables::WeaponUpgrade& upgrade) const override;
 
     /// Subscribes at creation, so upgrades replayed right after the weapon is switched on are kept.
     void OnCreated() override;
