@@ -186,8 +186,6 @@ def mine():
 
 def poison_area():
     return {"name": "PoisonArea", "tag": "Poison", "layer": "Trigger", "components": [
-        {"type": "Rigidbody", "mass": 1, "isKinematic": True, "useGravity": False},
-        {"type": "BoxCollider", "isTrigger": True, "size": [1, 1, 1]},
         {"type": "Spline", "points": [{"position": [0, 0, 0], "size": 1, "color": [0.45, 1.0, 0.25, 0.7]}, {"position": [0, 0, 0.5], "size": 1, "color": [0.45, 1.0, 0.25, 0.7]}],
          "subdivisions": 3},
         {"type": "SplineRibbon", "width": 2.6, "lift": 0.04, "material": "render/materials/poison_ribbon.json"},

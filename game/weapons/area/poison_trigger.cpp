@@ -35,8 +35,8 @@ void PoisonTrigger::OnDestroyed() { _killed.Disconnect(); }
 
 void PoisonTrigger::OnTriggerStay(engine::physics::Collider& other) {
     if (!_healthController || !other.Owner().CompareTag("Poison")) return;
-    auto* area = other.Owner().GetComponent<PoisonArea>();
-    if (!area || !area->Covers(GetTransform().Position())) return;
+    auto* area = other.Owner().GetComponentInParent<PoisonArea>();
+    if (!area || !area->CoversNear(GetTransform().Position(), other)) return;
     const engine::Time& time = GetWorld().GetTime();
     const double now = time.GameTimeExact();
     const bool fresh = _touching.Get() != area || now - _lastTouchTime > kContactGapSteps * time.FixedDeltaTime();
