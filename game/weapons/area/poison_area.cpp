@@ -106,7 +106,7 @@ bool PoisonArea::Covers(engine::Vec3 worldPoint) const {
 }
 
 bool PoisonArea::CoversNear(engine::Vec3 worldPoint, const engine::physics::Collider& span) const {
-    if (_broken) return false;
+    if (_broken || _spline->PointCount() < 2) return false;
     const auto it = std::find(_spans.begin(), _spans.end(), &span);
     if (it == _spans.end()) return Covers(worldPoint);
     const std::size_t index = static_cast<std::size_t>(it - _spans.begin());
