@@ -144,6 +144,11 @@ def rocket_caps(launcher):
                                                    {"_BaseColor": "#E0483A", "_OutlineColor": "#1A1420", "_OutlineWidth": 3})])
     launcher["children"].append(obj("Cap R", (0.02, 0.45, 0.0), [], [lid(0.225)], oid=421))
     launcher["children"].append(obj("Cap L", (-0.02, 0.45, 0.0), [], [lid(-0.225)], oid=422))
+    # The caps open by the gun's time left to fire, 1 / fireRate - its clock; the launcher fires in
+    # bursts (fireRate does not pace it), so its fireRate is set to one burst per burstDelay and the caps
+    # open half a second before each burst.
+    gun = next(c for c in launcher["components"] if c["type"] == "Vortanix.GunController")
+    gun["fireRate"] = round(1 / gun["burstDelay"], 4)
     launcher["components"] = [c for c in launcher["components"] if c["type"] != "RocketBox"]
     launcher["components"].append({"type": "RocketBox", "animationDuration": 0.5, "rightCap": 421, "leftCap": 422})
 
