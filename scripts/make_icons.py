@@ -171,6 +171,59 @@ def plus_rockets():
     return union(scaled(rocket(), 0.56, -0.3, 0.2), scaled(rocket(), 0.56, 0.3, -0.2))
 
 
+def arrow_up():
+    return union(polygon([(-0.5, 0.0), (0, 0.6), (0.5, 0.0)]), box(0, -0.3, 0.2, 0.32, 0.04))
+
+
+def clock():
+    return union(ring(0, 0, 0.5, 0.1), segment(0, 0, 0, 0.32, 0.08), segment(0, 0, 0.26, -0.1, 0.08))
+
+
+def badged(main, badge):
+    """A weapon's glyph with a small sign of its upgrade in the lower right corner."""
+    return union(scaled(main, 0.78, -0.14, 0.14), scaled(badge, 0.42, 0.52, -0.52))
+
+
+def saw_bigger():
+    return badged(saw(), arrow_up())
+
+
+def saw_damage():
+    return badged(saw(), burst())
+
+
+def ball_damage():
+    return badged(wreck_ball(), burst())
+
+
+def ball_bigger():
+    return badged(wreck_ball(), arrow_up())
+
+
+def ball_more():
+    return union(scaled(wreck_ball(), 0.6, -0.32, 0.25), scaled(wreck_ball(), 0.6, 0.32, -0.25))
+
+
+def shield_reload():
+    return badged(shield(), clock())
+
+
+def mine_bigger():
+    return badged(mine(), arrow_up())
+
+
+def mine_reload():
+    return badged(mine(), chevrons())
+
+
+def fire_longer():
+    return badged(flame(), clock())
+
+
+def fire_damage():
+    return badged(flame(), burst())
+
+
 # --- tile and PNG -------------------------------------------------------------------------------------
 
 def lerp(a, b, t):
@@ -251,6 +304,16 @@ ICONS = {
     "damage": (burst, "#C0392B"),
     "multi_shot": (twin_bullets, "#7B5EA7"),
     "rocket_multi": (plus_rockets, "#E0533A"),
+    "saw_bigger": (saw_bigger, "#8E9AAF"),
+    "saw_damage": (saw_damage, "#C0392B"),
+    "ball_damage": (ball_damage, "#C0392B"),
+    "ball_bigger": (ball_bigger, "#6C5B7B"),
+    "ball_more": (ball_more, "#6C5B7B"),
+    "shield_reload": (shield_reload, "#2BB5A8"),
+    "mine_bigger": (mine_bigger, "#5C7A29"),
+    "mine_reload": (mine_reload, "#5C7A29"),
+    "fire_longer": (fire_longer, "#F28C28"),
+    "fire_damage": (fire_damage, "#8BC34A"),
 }
 
 

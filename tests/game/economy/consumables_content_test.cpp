@@ -3,6 +3,8 @@
 // pick-up templates are whole.
 #include <gtest/gtest.h>
 
+#include "game/vehicle/rcar_controller.h"
+
 #include <cctype>
 #include <filesystem>
 #include <fstream>
@@ -51,7 +53,9 @@ TEST_F(ShippedEconomyTest, ConsumablesLoadCleanlyWithEveryKindTextAndIcon) {
     EXPECT_EQ(weaponTypes.size(), 7u);
     EXPECT_EQ(catalog.weapons.size(), 7u);
     EXPECT_EQ(passiveTypes.size(), 4u);
-    EXPECT_EQ(upgradedWeapons, (std::set<int>{Vortanix::Rifle, Vortanix::RocketLauncher}));
+    EXPECT_EQ(upgradedWeapons, (std::set<int>{Vortanix::Rifle, Vortanix::RocketLauncher, Vortanix::SideSaw,
+                                               Vortanix::WreckBall, Vortanix::FireTrail, Vortanix::Shield,
+                                               Vortanix::MineSpawner}));
     std::vector<const Consumable*> all;
     for (const auto& w : catalog.weapons) all.push_back(w.get());
     for (const auto& p : catalog.passiveUpgrades) all.push_back(p.get());
@@ -75,8 +79,10 @@ TEST_F(ShippedEconomyTest, EveryUpgradeIsTakenByTheShippedCarsWeapon) {
         controller = tw.Create("garage").AddComponent<Vortanix::Consumables::ConsumableController>();
     }
     Step(2);
-    for (auto type : {Vortanix::Rifle, Vortanix::RocketLauncher})
-        if (!controller->IsWeaponActive(type)) controller->weaponDictionary.at(type)->Use();
+    auto* rig = tw.world.FindAll<RCarController>().at(0);
+    for (auto type : {Vortanix::Rifle, Vortanix::RocketLauncher, Vortanix::SideSaw, Vortanix::WreckBall,
+                      Vortanix::FireTrail, Vortanix::Shield, Vortanix::MineSpawner})
+        if (!controller->IsWeaponActive(type)) rig->ActivateWeapon(type, true);  // past the limit of worn weapons
     for (const auto* u : controller->RequestAvailableWeaponUpgrade()) EXPECT_TRUE(u->CanUse()) << u->guid;
     for (const Consumable* c : controller->AllConsumables()) {
         if (c->Type() != Vortanix::Consumables::ConsumableType::WeaponUpgrade) continue;

@@ -22,8 +22,8 @@
 #include "game/enemies/cars/car_report.h"
 #include "game/enemies/health/damage_material_controller.h"
 #include "game/enemies/health/health_bar.h"
-#include "game/enemies/health/health_controller.h"
 #include "game/vehicle/persistant_data.h"
+#include "game/enemies/health/health_controller.h"
 #include "game/vehicle/rcar_controller.h"
 #include "game/weapons/area/explosion.h"
 #include "game/weapons/guns/gun_controller.h"
@@ -118,8 +118,7 @@ TEST(CarTemplateTest, TheThreeKindsDifferInColourAndSize) {
 
 TEST(CarHordeSceneTest, EveryKindDrivesInOverTheWalls) {
     vxtest::TestWorld tw;
-    // A player who has played before: the game the scene starts reads the persistent record.
-    Vortanix::PersistantData().Save();
+    Vortanix::PersistantData().Save();  // a returning player: a first run's missing save file is not looked at here
     tw.world.Service<engine::SceneManager>().LoadSceneNow(kHordeScene);
     std::set<std::string> kinds;
     int insideUnderAI = 0;
