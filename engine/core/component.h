@@ -1,5 +1,9 @@
 #pragma once
+#include <cstdint>
+#include <memory>
 #include <string>
+#include <type_traits>
+#include <utility>
 
 #include "engine/core/object.h"
 #include "engine/core/routine.h"
@@ -16,8 +20,14 @@ class Collider;
 struct Collision;
 }  // namespace physics
 
+/// The per-step hooks the world keeps a call list for (bits of a mask).
+enum class StepHook : std::uint8_t { PhysicsStep = 1, Frame = 2, AfterFrame = 4 };
+inline constexpr std::uint8_t kAllStepHooks = 7;
+
 /// Base of everything attached to a scene object. The world calls the hooks below; all are empty by
 /// default. Hooks run on the main thread in a stable order (the order components became active).
+/// OnPhysicsStep, OnFrame and OnAfterFrame reach only the components whose class overrides them (see
+/// MakeComponent), so a crowd of components that need none of them costs nothing per step.
 class Component : public Object {
 public:
     Component() = default;
@@ -70,20 +80,61 @@ public:
     virtual void OnCollisionStay(const physics::Collision& collision) {}
     virtual void OnCollisionExit(const physics::Collision& collision) {}
 
+    /// Whether the world calls this component's `hook` each step (its class overrides it).
+    bool HasStepHook(StepHook hook) const { return _stepHooks & static_cast<std::uint8_t>(hook); }
+
 private:
     friend class SceneObject;
     friend class World;
+    template <class T, class... A>
+    friend std::unique_ptr<T> MakeComponent(A&&... args);
 
     SceneObject* _owner = nullptr;
+    std::uint8_t _stepHooks = kAllStepHooks;  // made some other way than MakeComponent: called on all
+    int _stepHookIndex[3] = {-1, -1, -1};     // place in each of the world's hook lists
     const TypeInfo* _type = nullptr;
     bool _enabled = true;
     bool _created = false;
-    bool _live = false;  // OnEnabled ran and it is in the world's hook list
+    bool _live = false;  // OnEnabled ran and it is in the world's hook lists it takes
     bool _firstFrameDone = false;
     bool _firstFramePending = false;
     bool _destroyPending = false;
     bool _destroyed = false;
-    int _liveIndex = -1;
 };
+
+namespace detail {
+
+/// True unless `&T::hook` names Component's own empty hook. A hook that is not public in T (an override
+/// under private:) cannot be named here, and counts as overridden.
+#define ENGINE_OVERRIDES_HOOK(hook)                                                                   \
+    template <class T>                                                                                \
+    constexpr bool Overrides##hook() {                                                                \
+        if constexpr (requires { &T::hook; })                                                         \
+            return !std::is_same_v<decltype(&T::hook), void (Component::*)()>;                        \
+        else                                                                                          \
+            return true;                                                                              \
+    }
+ENGINE_OVERRIDES_HOOK(OnPhysicsStep)
+ENGINE_OVERRIDES_HOOK(OnFrame)
+ENGINE_OVERRIDES_HOOK(OnAfterFrame)
+#undef ENGINE_OVERRIDES_HOOK
+
+template <class T>
+constexpr std::uint8_t StepHooksOf() {
+    return (OverridesOnPhysicsStep<T>() ? static_cast<std::uint8_t>(StepHook::PhysicsStep) : 0) |
+           (OverridesOnFrame<T>() ? static_cast<std::uint8_t>(StepHook::Frame) : 0) |
+           (OverridesOnAfterFrame<T>() ? static_cast<std::uint8_t>(StepHook::AfterFrame) : 0);
+}
+
+}  // namespace detail
+
+/// Makes a component of exactly type T (not yet attached), noting which per-step hooks T overrides.
+/// SceneObject::AddComponent and the type registry make components this way.
+template <class T, class... A>
+std::unique_ptr<T> MakeComponent(A&&... args) {
+    auto c = std::make_unique<T>(std::forward<A>(args)...);
+    c->_stepHooks = detail::StepHooksOf<T>();
+    return c;
+}
 
 }  // namespace engine

@@ -49,7 +49,7 @@ public:
     /// Adds a component; its OnCreated runs at once when the object is active (else on first activation).
     template <class T, class... A>
     T* AddComponent(A&&... args) {
-        auto c = std::make_unique<T>(std::forward<A>(args)...);
+        auto c = MakeComponent<T>(std::forward<A>(args)...);
         T* raw = c.get();
         Attach(std::move(c), nullptr);
         return raw;

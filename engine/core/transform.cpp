@@ -16,14 +16,15 @@ std::vector<Transform*>& Scratch() {
 }  // namespace
 
 void Transform::MarkChanged() {
+    ++_version;  // the descendants' versions grow with it (Version() sums the parents')
+    if (_dirty) return;  // every descendant is dirty already
     _dirty = true;
-    ++_version;
-    // Every descendant's world values and version change too. Children first, as most have none of
-    // their own; deeper levels are walked without recursion.
+    // Children first, as most have none of their own; deeper levels are walked without recursion.
+    // A dirty transform's subtree is dirty throughout, so the walk stops there.
     bool deeper = false;
     for (Transform* c : _children) {
+        if (c->_dirty) continue;
         c->_dirty = true;
-        ++c->_version;
         deeper = deeper || !c->_children.empty();
     }
     if (!deeper) return;
@@ -32,10 +33,16 @@ void Transform::MarkChanged() {
     while (!pending.empty()) {
         Transform* t = pending.back();
         pending.pop_back();
+        if (t->_dirty) continue;
         t->_dirty = true;
-        ++t->_version;
         pending.insert(pending.end(), t->_children.begin(), t->_children.end());
     }
+}
+
+std::uint64_t Transform::Version() const {
+    std::uint64_t v = 0;
+    for (const Transform* t = this; t; t = t->_parent) v += t->_version;
+    return v;
 }
 
 void Transform::SetLocalPosition(Vec3 p) {
@@ -170,17 +177,21 @@ void Transform::SetParent(Transform* parent, bool keepWorld) {
     if (parent == _parent) return;
     // Would make a cycle. Only a transform with children can have the new parent below it.
     if (parent && (parent == this || (!_children.empty() && parent->IsChildOf(*this)))) return;
-    Vec3 p, s;
-    Quat r;
+    Vec3 p{0}, s{1};
+    Quat r{1, 0, 0, 0};
     if (keepWorld) {
         p = Position();
         r = Rotation();
         s = LossyScale();
     }
     bool wasActive = _owner.ActiveInHierarchy();
+    const std::uint64_t version = Version();
     DetachFromParent();
     _parent = parent;
     if (parent) parent->_children.push_back(this);
+    // The new parents count differently; rebase the own count so Version() goes on from where it was
+    // (the MarkChanged below then grows it). Wraps harmlessly: the sum is taken modulo 2^64 too.
+    _version = version - (parent ? parent->Version() : 0);
     if (keepWorld) {
         _localPosition = parent ? Vec3(glm::inverse(parent->LocalToWorld()) * Vec4(p, 1)) : p;
         _localRotation = parent ? glm::normalize(glm::inverse(parent->Rotation()) * r) : r;

@@ -89,8 +89,8 @@ public:
     void Walk(F&& visit) const;
 
     /// Grows whenever this transform or one of its parents changes; lets caches (physics, rendering)
-    /// tell whether gameplay code moved the object.
-    std::uint64_t Version() const { return _version; }
+    /// tell whether gameplay code moved the object. O(depth): the sum of the counts along the parents.
+    std::uint64_t Version() const;
 
 private:
     void MarkChanged();
@@ -107,12 +107,15 @@ private:
     Transform* _parent = nullptr;
     std::vector<Transform*> _children;
     // World values, valid while !_dirty. A change marks the transform and all its descendants dirty,
-    // so a clean transform always has clean parents. The flag sits next to the matrix, so the common
+    // so a clean transform always has clean parents, and a dirty one only dirty descendants: a change
+    // to a dirty transform has nothing below it to mark. The flag sits next to the matrix, so the common
     // clean read touches one stretch of memory.
     mutable bool _dirty = true;
     mutable Mat4 _localToWorld{1};
     mutable Quat _worldRotation{1, 0, 0, 0};
     mutable Vec3 _lossyScale{1};
+    // Own change count; Version() adds the parents' counts, so a change never has to visit the
+    // descendants just to count. Unsigned, so re-parenting may wrap it (see SetParent).
     std::uint64_t _version = 1;
 };
 

@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/component.h"
 #include "engine/core/event.h"
 #include "engine/core/log.h"
 
@@ -229,7 +230,7 @@ bool TypeRegistry::Register(std::string name, void (*describe)(TypeBuilder<T>&))
     if constexpr (std::is_base_of_v<Component, T>) {
         info->fromComponent = [](Component* c) -> void* { return dynamic_cast<T*>(c); };
         if constexpr (!std::is_abstract_v<T> && std::is_default_constructible_v<T>)
-            info->createComponent = [] { return std::unique_ptr<Component>(new T()); };
+            info->createComponent = [] { return std::unique_ptr<Component>(MakeComponent<T>()); };
     } else if constexpr (!std::is_abstract_v<T> && std::is_default_constructible_v<T>) {
         info->createRecord = [] { return std::shared_ptr<void>(new T(), [](void* p) { delete static_cast<T*>(p); }); };
     }

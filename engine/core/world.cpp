@@ -63,10 +63,10 @@ void World::Frame(double unscaledDelta) {
     }
 
     RunFirstFrames();
-    RunHook(&Component::OnFrame);
+    RunHook(StepHook::Frame, &Component::OnFrame);
     ResumeRoutines(false);
     TweenPhase.Raise();
-    RunHook(&Component::OnAfterFrame);
+    RunHook(StepHook::AfterFrame, &Component::OnAfterFrame);
     ProcessDestruction();
     EndOfFramePhase.Raise();
     CompactLists();
@@ -77,7 +77,7 @@ void World::RunPhysicsStep() {
     ++_physicsSteps;
     _time._inPhysicsStep = true;
     RunFirstFrames();
-    RunHook(&Component::OnPhysicsStep);
+    RunHook(StepHook::PhysicsStep, &Component::OnPhysicsStep);
     ResumeRoutines(true);
     PhysicsSimulationPhase.Raise();
     _time._fixedTime += _time._fixedDeltaTime;
@@ -98,10 +98,24 @@ void World::RunFirstFrames() {
     }
 }
 
-void World::RunHook(void (Component::*hook)()) {
-    const std::size_t n = _live.size();
+namespace {
+int ListOf(StepHook hook) {
+    switch (hook) {
+        case StepHook::PhysicsStep: return 0;
+        case StepHook::Frame: return 1;
+        case StepHook::AfterFrame: return 2;
+    }
+    return 0;
+}
+constexpr StepHook kListHooks[3] = {StepHook::PhysicsStep, StepHook::Frame, StepHook::AfterFrame};
+}  // namespace
+
+void World::RunHook(StepHook which, void (Component::*hook)()) {
+    const std::vector<Component*>& list = _hookLists[ListOf(which)].items;
+    // Components made live by a hook wait for the next pass.
+    const std::size_t n = list.size();
     for (std::size_t i = 0; i < n; ++i) {
-        Component* c = _live[i];
+        Component* c = list[i];
         if (c && c->_firstFrameDone) (c->*hook)();
     }
 }
@@ -109,15 +123,27 @@ void World::RunHook(void (Component::*hook)()) {
 // --- activity ----------------------------------------------------------------------------------
 
 void World::AddLive(Component& c) {
-    c._liveIndex = static_cast<int>(_live.size());
-    _live.push_back(&c);
+    for (int i = 0; i < kHookLists; ++i) {
+        if (!c.HasStepHook(kListHooks[i])) continue;
+        HookList& list = _hookLists[i];
+        c._stepHookIndex[i] = static_cast<int>(list.items.size());
+        list.items.push_back(&c);
+        ++list.count;
+    }
     ++_liveCount;
 }
 
 void World::RemoveLive(Component& c) {
-    if (c._liveIndex >= 0 && c._liveIndex < static_cast<int>(_live.size()) && _live[c._liveIndex] == &c)
-        _live[c._liveIndex] = nullptr;
-    c._liveIndex = -1;
+    for (int i = 0; i < kHookLists; ++i) {
+        int& at = c._stepHookIndex[i];
+        if (at < 0) continue;
+        HookList& list = _hookLists[i];
+        if (at < static_cast<int>(list.items.size()) && list.items[at] == &c) {
+            list.items[at] = nullptr;
+            --list.count;
+        }
+        at = -1;
+    }
     --_liveCount;
 }
 
@@ -337,15 +363,11 @@ void World::CompactLists() {
         r->done = true;
         return true;
     });
-    if (_live.size() > 64 && _liveCount * 2 < _live.size()) {
-        std::vector<Component*> live;
-        live.reserve(_liveCount);
-        for (Component* c : _live)
-            if (c) {
-                c->_liveIndex = static_cast<int>(live.size());
-                live.push_back(c);
-            }
-        _live.swap(live);
+    for (int i = 0; i < kHookLists; ++i) {
+        HookList& list = _hookLists[i];
+        if (list.items.size() <= 64 || list.count * 2 >= list.items.size()) continue;
+        std::erase(list.items, nullptr);
+        for (std::size_t k = 0; k < list.items.size(); ++k) list.items[k]->_stepHookIndex[i] = static_cast<int>(k);
     }
     if (!_needsCompaction) return;
     _needsCompaction = false;

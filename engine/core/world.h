@@ -184,7 +184,8 @@ private:
     void ForEachObjectUntil(const std::function<bool(SceneObject&)>& fn) const;
     void RunFirstFrames();
     void RunPhysicsStep();
-    void RunHook(void (Component::*hook)());
+    /// Calls `hook` on the live components whose class overrides it, in the order they became live.
+    void RunHook(StepHook which, void (Component::*hook)());
     void ResumeRoutines(bool physicsPhase);
     void Resume(const std::shared_ptr<detail::RoutineState>& state);
     void ProcessDestruction();
@@ -201,7 +202,14 @@ private:
     Scene* _activeScene = nullptr;
     Scene* _persistentScene = nullptr;
 
-    std::vector<Component*> _live;
+    /// Live components that take one per-step hook, in the order they became live; a component that
+    /// leaves is nulled in place and the list compacted once it is half empty.
+    struct HookList {
+        std::vector<Component*> items;
+        std::size_t count = 0;
+    };
+    static constexpr int kHookLists = 3;  // physics step, frame, after frame (bit i of StepHook)
+    HookList _hookLists[kHookLists];
     std::size_t _liveCount = 0;
     // Raw pointers, so a handle renewed by the pool keeps its place; destroyed entries are purged
     // before their memory is released at the end of the frame.

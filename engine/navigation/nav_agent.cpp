@@ -37,9 +37,6 @@ namespace {
 /// Closer than this to the end of its path an agent with no stopping distance has arrived. The crowd
 /// slows agents down near the end, so they would otherwise creep toward it for a long while.
 constexpr float kArriveDistance = 0.05f;
-/// A destination that keeps moving is followed cheaply along the mesh; this often the path is planned
-/// in full again so it stays the shortest.
-constexpr float kReplanInterval = 1.0f;
 constexpr float kMinSize = 0.05f;
 
 Vec3 ToVec(const float* v) { return {v[0], v[1], v[2]}; }
@@ -351,7 +348,9 @@ void NavAgent::AfterCrowdUpdate(float deltaTime) {
             if (endInSight && ahead <= std::max(stoppingDistance, kArriveDistance)) {
                 _mesh->Crowd().Detour()->resetMoveTarget(_crowdIndex);
                 _hasPath = false;
-            } else if (_targetMovedSincePlan && _sincePlan >= kReplanInterval) {
+            } else if (_targetMovedSincePlan && _sincePlan >= _mesh->Settings().replanInterval) {
+                // A destination that keeps moving is followed cheaply along the mesh; this often the
+                // path is planned in full again so it stays the shortest.
                 Plan();
             }
         }

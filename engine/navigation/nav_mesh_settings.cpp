@@ -68,6 +68,7 @@ NavMeshSettings NavMeshSettings::FromJson(const nlohmann::json& j, const std::st
     ReadInt(j, "avoidanceDepth", s.avoidanceDepth, 1, 5, file);
     ReadFloat(j, "avoidanceRangeRadii", s.avoidanceRangeRadii, 1.f, 50.f, file);
     ReadInt(j, "pathShortcutInterval", s.pathShortcutInterval, 1, 60, file);
+    ReadFloat(j, "replanInterval", s.replanInterval, 0.05f, 60.f, file);
     return s;
 }
 

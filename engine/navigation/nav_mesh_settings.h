@@ -46,6 +46,9 @@ struct NavMeshSettings {
     /// Frames between two shortcuts of an agent's path along what it can see (agents take turns, so
     /// each frame only a share of them does it). [Limits: 1..60]
     int pathShortcutInterval = 4;
+    /// Seconds between two full plans of an agent whose destination keeps moving; in between it slides
+    /// the end of its path over the mesh, which is far cheaper. [Unit: s] [Limits: 0.05..60]
+    float replanInterval = 1.0f;
 
     /// Reads the members present in `navigation` (an object); a member of the wrong kind or out of
     /// its limits logs an error naming `file` and the member and keeps its default.

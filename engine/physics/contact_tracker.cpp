@@ -171,6 +171,12 @@ void ContactTracker::Update(btCollisionDispatcher& dispatcher, const std::vector
 }
 
 void ContactTracker::Forget(Collider& c) {
+    // Most colliders that leave (a spent shot, a unit back in the pool) have no open pair: find that
+    // out by serial, without touching a handle or moving a pair.
+    const std::uint64_t serial = c.Serial();
+    if (std::none_of(_pairs.begin(), _pairs.end(),
+                     [serial](const Pair& p) { return p.key.first == serial || p.key.second == serial; }))
+        return;
     std::vector<Pair> leaving;
     auto keep = std::stable_partition(_pairs.begin(), _pairs.end(),
                                       [&](const Pair& p) { return !(p.a == &c || p.b == &c); });

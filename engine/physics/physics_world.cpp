@@ -348,7 +348,11 @@ void PhysicsWorld::RemoveBody(Rigidbody& b) {
 }
 
 void PhysicsWorld::InsertBody(Rigidbody& b) {
-    if (b._inWorld) return;
+    if (b._inWorld || b._parked) return;
+    if (b.WantsParking()) {
+        b._parked = true;
+        return;
+    }
     const bool kinematic = b.IsKinematic();
     _dynamics->addRigidBody(b._native.get(),
                             kinematic ? btBroadphaseProxy::KinematicFilter : btBroadphaseProxy::DefaultFilter,
@@ -358,12 +362,12 @@ void PhysicsWorld::InsertBody(Rigidbody& b) {
 }
 
 void PhysicsWorld::RemoveNativeBody(Rigidbody& b) {
-    if (!b._inWorld) return;
+    if (!b._inWorld && !b._parked) return;
     // Constraints must leave before their bodies do.
     for (Joint* j : _joints)
         if (j->UsesBody(b)) j->TakeDown();
-    _dynamics->removeRigidBody(b._native.get());
-    b._inWorld = false;
+    if (b._inWorld) _dynamics->removeRigidBody(b._native.get());
+    b._inWorld = b._parked = false;
 }
 
 void PhysicsWorld::AddJoint(Joint& j) {
@@ -384,6 +388,10 @@ void PhysicsWorld::Step(float dt) {
     PreStep(dt);
     auto& touches = static_cast<Dispatcher&>(*_dispatcher).touches;
     touches.clear();
+    // What the world does for its own kinematic bodies at the start of a step: the velocity from the
+    // last frame to this one (what a joint to the body or Velocity() reads).
+    for (Rigidbody* b : _bodies)
+        if (b->_parked) b->_native->saveKinematicState(dt);
     _dynamics->stepSimulation(dt, 0, dt);
     PostStep();
     AfterSimulation.Raise();

@@ -103,7 +103,7 @@ void Rigidbody::ApplyMassProperties() {
 
 void Rigidbody::RebuildCompound() {
     if (!_native) return;
-    const bool wasIn = _inWorld;
+    const bool wasIn = _inWorld || _parked;
     if (wasIn) _world->RemoveNativeBody(*this);
     btTransform frame = FrameFromTransform();
     btTransform inverse = frame.inverse();
@@ -133,6 +133,7 @@ void Rigidbody::Attach(Collider& c) {
     if (c._builtTrigger) {
         c._localInBody = FrameFromTransform().inverse() * c.WorldFrame();
         _world->InsertObject(c);
+        Reseat();
     } else {
         RebuildCompound();
     }
@@ -143,7 +144,21 @@ void Rigidbody::Detach(Collider& c) {
     const bool trigger = c._object != nullptr;
     if (trigger) _world->RemoveObject(c);
     c._body = nullptr;
-    if (!trigger) RebuildCompound();
+    if (!trigger)
+        RebuildCompound();
+    else
+        Reseat();
+}
+
+bool Rigidbody::WantsParking() const {
+    if (!IsKinematic() || _colliders.empty()) return false;
+    return std::all_of(_colliders.begin(), _colliders.end(), [](const Collider* c) { return c->_builtTrigger; });
+}
+
+void Rigidbody::Reseat() {
+    if (!_native || !(_inWorld || _parked) || WantsParking() == _parked) return;
+    _world->RemoveNativeBody(*this);
+    _world->InsertBody(*this);
 }
 
 void Rigidbody::UpdateLayerBits() {

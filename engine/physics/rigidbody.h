@@ -92,6 +92,9 @@ public:
     std::uint32_t LayerBits() const { return _layerBits; }
     std::uint32_t CollideMask() const { return _collideMask; }
     Vec3 VelocityBeforeStep() const { return _velocityBeforeStep; }
+    /// Kinematic with colliders that are all triggers: nothing can touch the body itself, so it stays
+    /// out of the Bullet world (and its broadphase) and only its triggers' own objects are tracked.
+    bool IsParked() const { return _parked; }
 
 private:
     friend class PhysicsWorld;
@@ -112,6 +115,11 @@ private:
     void PrepareStep(float dt);
     void PostStep();
     void UpdateLayerBits();
+    /// Whether the body belongs out of the Bullet world (see IsParked).
+    bool WantsParking() const;
+    /// Moves a body that is in the world or parked to where it now belongs, after its colliders or
+    /// kind changed.
+    void Reseat();
 
     std::unique_ptr<btRigidBody> _native;
     std::unique_ptr<btCompoundShape> _compound;
@@ -121,6 +129,7 @@ private:
     int _generation = 0;
     bool _forcedKinematic = false;
     bool _inWorld = false;
+    bool _parked = false;  // kept out of the Bullet world (see IsParked); stepped by hand
 
     // What the Bullet body was last built with.
     float _builtMass = -1;

@@ -38,6 +38,10 @@ public:
 
     void OnEnabled() override;
     void OnDisabled() override;
+
+private:
+    friend class UiSystem;
+    int _uiSlot = -1;  // place in the UI system's canvas list while listed
 };
 
 /// Screen pixels per canvas unit for a screen and reference size (see Canvas).

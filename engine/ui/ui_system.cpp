@@ -40,9 +40,23 @@ Vec2 UiSystem::ReferenceResolution() const {
 
 float UiSystem::OverlayScale(float match) const { return CanvasScale(ScreenSize(), ReferenceResolution(), match); }
 
-void UiSystem::Add(Canvas& canvas) { _canvases.emplace_back(&canvas); }
+void UiSystem::Add(Canvas& canvas) {
+    if (canvas._uiSlot >= 0) Remove(canvas);
+    canvas._uiSlot = static_cast<int>(_canvases.size());
+    _canvases.emplace_back(&canvas);
+}
 void UiSystem::Remove(Canvas& canvas) {
-    std::erase_if(_canvases, [&](const Ref<Canvas>& r) { return !r || r.Get() == &canvas; });
+    const int slot = canvas._uiSlot;
+    canvas._uiSlot = -1;
+    if (slot < 0 || slot >= static_cast<int>(_canvases.size()) || _canvases[slot].Get() != &canvas) return;
+    _canvases[slot].Reset();
+    ++_canvasHoles;
+}
+void UiSystem::CloseCanvasHoles() {
+    // Also drops canvases destroyed without leaving (none should be, but a handle that went empty is one).
+    std::erase_if(_canvases, [](const Ref<Canvas>& r) { return !r; });
+    for (std::size_t i = 0; i < _canvases.size(); ++i) _canvases[i]->_uiSlot = static_cast<int>(i);
+    _canvasHoles = 0;
 }
 void UiSystem::Add(WorldText& text) { _worldTexts.emplace_back(&text); }
 void UiSystem::Remove(WorldText& text) {
@@ -95,6 +109,7 @@ void UiSystem::ForEachGraphic(const Visitor& visit) {
         float depth;
     };
     std::vector<Root> world, overlay;
+    if (_canvasHoles > 0) CloseCanvasHoles();
     // A canvas is a root when no object above it carries an active canvas. Asked of every canvas each
     // frame (a health bar per unit), so the owners are gathered once instead of each canvas searching
     // every component of its parents.

@@ -78,7 +78,11 @@ private:
     Button* ButtonAt(Vec2 screenPoint);
 
     World& _world;
+    /// Active canvases in the order they became active. One that leaves is emptied in place (a crowd's
+    /// health bars come and go by the thousand) and the holes are closed at the next walk.
     std::vector<Ref<Canvas>> _canvases;
+    std::size_t _canvasHoles = 0;
+    void CloseCanvasHoles();
     std::unordered_set<const SceneObject*> _canvasOwners;  // scratch of ForEachGraphic, kept for its capacity
     std::vector<Ref<WorldText>> _worldTexts;
     std::map<std::string, std::shared_ptr<Font>> _fonts;

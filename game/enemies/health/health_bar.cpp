@@ -6,6 +6,7 @@
 #include "engine/core/world.h"
 #include "engine/tween/shortcuts.h"
 #include "engine/tween/tween_manager.h"
+#include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/image.h"
 #include "engine/ui/ui_tweens.h"
@@ -65,6 +66,7 @@ void HealthBar::OnSpawned() {
 void HealthBar::Bind() {
     _uiElements.clear();
     _isShowing = true;
+    SetCanvasOn(true);
     _backgroundTimer = 0;
     for (engine::ui::Graphic* g : Owner().GetComponentsInChildren<engine::ui::Graphic>(true)) _uiElements.emplace_back(g);
     _healthController = Utils::FindComponentSelfOrParent<HealthController>(&Owner());
@@ -131,12 +133,17 @@ void HealthBar::Show(bool show) {
     // Showing a bar that is already shown would stop its fill animations and snap both fills to the
     // health now, so the background trail of the health just lost would never be seen.
     if (show && _isShowing) return;
+    if (show) SetCanvasOn(true);
     auto& tweens = Tweens(*this);
     for (auto& ref : _uiElements) {
         engine::ui::Graphic* g = ref.Get();
         if (!g) continue;
         tweens.Kill(*g);
-        engine::ui::DoFade(*g, show ? 1.f : 0.f, fadeDuration);
+        auto fade = engine::ui::DoFade(*g, show ? 1.f : 0.f, fadeDuration);
+        if (!show)
+            fade.OnComplete([self = engine::Ref<HealthBar>(this)] {
+                if (HealthBar* bar = self.Get()) bar->SwitchOffWhenFaded();
+            });
     }
     if (show) {
         // The fills may have been stopped above; a bar that appears shows the health as it is now.
@@ -145,6 +152,17 @@ void HealthBar::Show(bool show) {
         if (backgroundBar) backgroundBar->SetFillAmount(ratio);
     }
     _isShowing = show;
+}
+
+void HealthBar::SetCanvasOn(bool on) {
+    if (auto* canvas = GetComponent<engine::ui::Canvas>()) canvas->SetEnabled(on);
+}
+
+void HealthBar::SwitchOffWhenFaded() {
+    if (_isShowing) return;
+    for (auto& ref : _uiElements)
+        if (engine::ui::Graphic* g = ref.Get(); g && g->Alpha() > 0) return;
+    SetCanvasOn(false);
 }
 
 void HealthBar::OnDestroyed() {

@@ -19,7 +19,9 @@ class HealthController;
 /// catches up after a delay so the health just lost shows as a trail. With `onlyShowOnDamage` the bar
 /// fades in on each change and out again once `showTime` has passed, unless health is at or below
 /// `dontHideUnderHealth`. Placed on (or under) the object that carries the HealthController. A unit
-/// handed out again by the object pool gets a bar that starts afresh, as at creation.
+/// handed out again by the object pool gets a bar that starts afresh, as at creation. Once faded out,
+/// the bar switches its own canvas off, so a crowd's hidden bars cost the UI nothing; showing switches
+/// it on again.
 class HealthBar : public engine::Component, public engine::pool::IPoolable {
 public:
     engine::Ref<engine::ui::Image> foregroundBar;
@@ -52,6 +54,10 @@ public:
 private:
     void Bind();
     void CatchUpBackground();
+    /// Switches the canvas on this object on or off (nothing without one).
+    void SetCanvasOn(bool on);
+    /// Switches the canvas off when the bar is hidden and every graphic of it has faded out.
+    void SwitchOffWhenFaded();
 
     engine::Ref<HealthController> _healthController;
     std::vector<engine::Ref<engine::ui::Graphic>> _uiElements;

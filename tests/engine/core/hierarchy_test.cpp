@@ -134,6 +134,18 @@ TEST(HierarchyTest, CachedWorldValuesFollowEveryChangeAbove) {
         EXPECT_NEAR(std::abs(glm::dot(lt.Rotation(), r)), 1, 1e-5f) << c.what;
         EXPECT_NEAR(glm::distance(lt.LossyScale(), s), 0, 1e-5f) << c.what;
     }
+    // Changes in a row with nothing read in between (the leaf stays stale): its version still grows at
+    // each, and the values are right once read.
+    mt.SetParent(&rt, false);
+    for (const Change& c : changes) {
+        const std::uint64_t version = lt.Version();
+        c.apply();
+        EXPECT_GT(lt.Version(), version) << "unread, " << c.what;
+    }
+    auto [m, r, s] = expected(lt);
+    EXPECT_NEAR(glm::distance(lt.Position(), Vec3(m[3])), 0, 1e-4f);
+    EXPECT_NEAR(std::abs(glm::dot(lt.Rotation(), r)), 1, 1e-5f);
+    EXPECT_NEAR(glm::distance(lt.LossyScale(), s), 0, 1e-5f);
 }
 
 TEST(HierarchyTest, FindTriesSameNamedChildrenInOrder) {

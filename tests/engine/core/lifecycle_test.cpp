@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/type_registry.h"
 #include "tests/support/test_world.h"
 
 using namespace engine;
@@ -196,3 +197,72 @@ TEST_F(LifecycleTest, PhysicsStepsFollowTheAccumulatedScaledTime) {
 }
 
 }  // namespace
+
+namespace {
+
+/// Takes OnFrame only.
+struct FrameOnly : Component {
+    std::string label;
+    void OnFrame() override { g_trace->push_back(label + ":frame"); }
+};
+
+/// Overrides its hooks out of public sight; they must be called all the same.
+class Hidden : public Component {
+public:
+    std::string label;
+
+private:
+    void OnPhysicsStep() override { g_trace->push_back(label + ":physics"); }
+    void OnAfterFrame() override { g_trace->push_back(label + ":after"); }
+};
+
+/// Inherits its base's OnFrame.
+struct InheritsFrame : FrameOnly {};
+
+/// Overrides nothing per step.
+struct Quiet : Component {
+    void OnEnabled() override { g_trace->push_back("quiet:enabled"); }
+};
+
+}  // namespace
+
+TEST_F(LifecycleTest, StepHooksReachTheClassesThatOverrideThemInTheOrderTheyBecameLive) {
+    tw.world.GetTime().SetFixedDeltaTime(1.f / 60.f);
+    auto* a = tw.CreateWith<FrameOnly>("a");
+    a->label = "a";
+    auto* h = tw.CreateWith<Hidden>("h");
+    h->label = "h";
+    auto* i = tw.CreateWith<InheritsFrame>("i");
+    i->label = "i";
+    auto* q = tw.CreateWith<Quiet>("q");
+    EXPECT_TRUE(a->HasStepHook(StepHook::Frame));
+    EXPECT_FALSE(a->HasStepHook(StepHook::PhysicsStep));
+    EXPECT_TRUE(h->HasStepHook(StepHook::PhysicsStep) && h->HasStepHook(StepHook::AfterFrame));
+    EXPECT_TRUE(i->HasStepHook(StepHook::Frame));
+    EXPECT_FALSE(q->HasStepHook(StepHook::Frame) || q->HasStepHook(StepHook::PhysicsStep) ||
+                 q->HasStepHook(StepHook::AfterFrame));
+    tw.Step(1, 1.0 / 60.0);
+    trace.clear();
+    // Re-enabling moves a component to the end of every list it is in, as becoming live again does.
+    a->SetEnabled(false);
+    a->SetEnabled(true);
+    h->Owner().SetActive(false);
+    h->Owner().SetActive(true);
+    tw.Step(1, 1.0 / 60.0);
+    EXPECT_EQ(trace, (std::vector<std::string>{"h:physics", "i:frame", "a:frame", "h:after"}));
+}
+
+TEST_F(LifecycleTest, ComponentsMadeByTypeNameKnowTheirStepHooks) {
+    const TypeInfo* type = TypeRegistry::Find("Tests.Lifecycle.FrameOnly");
+    ASSERT_NE(type, nullptr);
+    SceneObject& o = tw.world.CreateObject("by name");
+    Component* c = o.AddComponent(*type);
+    ASSERT_NE(c, nullptr);
+    EXPECT_TRUE(c->HasStepHook(StepHook::Frame));
+    EXPECT_FALSE(c->HasStepHook(StepHook::PhysicsStep) || c->HasStepHook(StepHook::AfterFrame));
+    static_cast<FrameOnly*>(c)->label = "named";
+    tw.Step(1, 1.0 / 60.0);
+    EXPECT_EQ(trace, (std::vector<std::string>{"named:frame"}));
+}
+
+ENGINE_TYPE(FrameOnly, "Tests.Lifecycle.FrameOnly") {}

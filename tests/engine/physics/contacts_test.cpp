@@ -5,6 +5,7 @@
 
 #include "engine/core/world.h"
 #include "engine/physics/capsule_collider.h"
+#include "engine/physics/physics_world.h"
 #include "tests/engine/physics/physics_test_scene.h"
 
 using namespace engine;
@@ -66,6 +67,32 @@ TEST_F(ContactsTest, KinematicBodyMovedThroughTriggerReportsOncePerStepToCollide
     log.clear();
     s.Steps(2);
     EXPECT_TRUE(log.empty());
+}
+
+TEST_F(ContactsTest, KinematicBodyOfTriggersOnlyStaysOutOfTheWorldYetTriggersMovesAndLeavesWhenGivenASolid) {
+    SceneObject& target = s.Box("target", {0, 0, 0}, {1, 1, 1});
+    SceneObject& shot = s.tw.Create("shot");
+    shot.GetTransform().SetPosition({-5, 0, 0});
+    auto* body = shot.AddComponent<Rigidbody>();
+    body->isKinematic = true;
+    s.Sphere("spark", {-5, 0, 0}, 0.3f, true, &shot);
+    Listen(target, log);
+    Listen(shot, log);
+    s.Steps(1);
+    EXPECT_TRUE(body->IsParked());
+    const int inWorld = PhysicsWorld::Of(s.tw.world).Native().getNumCollisionObjects();
+
+    body->MovePosition({0, 0, 0});
+    s.Steps(1);
+    EXPECT_EQ(log, (Lines{"target:TE:spark", "shot:TE:target"}));
+    EXPECT_NEAR(body->Velocity().x, 5 / vxtest::kStep, 1e-2f);  // as the world works it out for its own
+    EXPECT_EQ(shot.GetTransform().Position(), Vec3(0, 0, 0));
+    log.clear();
+
+    s.Sphere("hull", {0, 0, 0}, 0.3f, false, &shot);  // now something can touch the body itself
+    s.Steps(1);
+    EXPECT_FALSE(body->IsParked());
+    EXPECT_EQ(PhysicsWorld::Of(s.tw.world).Native().getNumCollisionObjects(), inWorld + 1);  // the body; its solid is part of it
 }
 
 TEST_F(ContactsTest, TriggerOnStaticGroundIsReported) {

@@ -12,6 +12,7 @@
 #include "engine/render/texture.h"
 #include "engine/scene/instantiate.h"
 #include "engine/tween/tween_manager.h"
+#include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
 #include "engine/ui/world_text.h"
 #include "game/enemies/health/damage_material_controller.h"
@@ -207,6 +208,28 @@ TEST_F(HealthPresentation, BarHidesAtFullHealthShowsOnChangeAndStaysUnderTheThre
     EXPECT_TRUE(b.bar->IsShowing());
     EXPECT_EQ(alphas(), (std::vector<float>{1, 1, 1}));
     EXPECT_FLOAT_EQ(b.foreground->FillAmount(), 0.8f);
+}
+
+TEST_F(HealthPresentation, HiddenBarSwitchesItsCanvasOffOnceFadedAndOnWhenShown) {
+    auto& unit = Unit();
+    Bar b = MakeBar(unit.Owner());
+    auto* canvas = b.bar->Owner().AddComponent<engine::ui::Canvas>();
+    canvas->renderMode = engine::ui::CanvasRenderMode::WorldSpace;
+
+    tw.Step();
+    EXPECT_FALSE(b.bar->IsShowing());
+    EXPECT_TRUE(canvas->IsActiveAndEnabled()) << "still fading out";
+    tw.StepSeconds(0.3);
+    EXPECT_FALSE(canvas->IsActiveAndEnabled());
+
+    unit.Damage(10);
+    EXPECT_TRUE(canvas->IsActiveAndEnabled());
+    tw.StepSeconds(1.1);  // shown, then fading out again...
+    ASSERT_FALSE(b.bar->IsShowing());
+    unit.Damage(1);  // ...when a hit shows it once more: the fade-out's end must not switch it off
+    tw.StepSeconds(0.3);
+    EXPECT_TRUE(canvas->IsActiveAndEnabled());
+    EXPECT_FLOAT_EQ(b.foreground->Alpha(), 1);
 }
 
 TEST_F(HealthPresentation, BackgroundWaitsItsDelayWhichAFurtherHitDoesNotRestart) {

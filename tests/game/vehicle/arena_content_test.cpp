@@ -3,6 +3,7 @@
 // template, a lost reference or handling that no longer answers the stick shows up here.
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <fstream>
 #include <map>
@@ -164,12 +165,23 @@ TEST(ArenaContentTest, LevelIsWiredToTheCar) {
     EXPECT_GE(w.FindObjectsWithTag("Obstacle").size(), 4u);
 }
 
-// The Speed passive upgrade as the consumable is meant to carry it: drag down by this much, this many
-// times at most.
-constexpr float kSpeedUpgradeDrag = 0.17f;
-constexpr int kSpeedUpgradeUses = 3;
+// The shipped Speed passive upgrade: drag down by its value, at most its usage count of times.
+struct SpeedUpgrade {
+    float drag = 0;
+    int uses = 0;
+};
+SpeedUpgrade ShippedSpeedUpgrade() {
+    const char* assets = std::getenv("VX_ASSETS");
+    std::ifstream file(std::string(assets ? assets : "assets") + "/resources/Consumables/PassiveUpgrades/speed.json");
+    const nlohmann::json j = nlohmann::json::parse(file, nullptr, false);
+    if (!j.is_object()) return {};
+    return {j.value("upgradeValue", 0.f), j.value("maximumUsageCount", 0)};
+}
 
 TEST(ArenaContentTest, TopSpeedRisesWithEachSpeedUpgradeUpToMaxSpeedAndTheCameraSpansIt) {
+    const SpeedUpgrade upgrade = ShippedSpeedUpgrade();
+    ASSERT_GT(upgrade.drag, 0) << "the shipped Speed upgrade is readable";
+    ASSERT_GT(upgrade.uses, 0);
     Arena a;
     ASSERT_NE(a.player, nullptr);
     // A long straight road beside the arena.
@@ -196,8 +208,8 @@ TEST(ArenaContentTest, TopSpeedRisesWithEachSpeedUpgradeUpToMaxSpeedAndTheCamera
     EXPECT_LT(atRest, 0.05f) << "a car standing on its wheels reads still";
 
     std::vector<float> tops;
-    for (int uses = 0; uses <= kSpeedUpgradeUses; ++uses) {
-        if (uses > 0) a.player->IncreaseMaxSpeed(kSpeedUpgradeDrag);
+    for (int uses = 0; uses <= upgrade.uses; ++uses) {
+        if (uses > 0) a.player->IncreaseMaxSpeed(upgrade.drag);
         place();
         joystick->HandleFingerDown({540, 900});
         float top = 0;
