@@ -18,6 +18,7 @@
 #include "game/core/action_manager.h"
 #include "game/core/core_manager.h"
 #include "game/enemies/health/health_controller.h"
+#include "game/vehicle/ibullet_spawner.h"
 #include "game/vehicle/persistant_data.h"
 #include "game/vehicle/rcar_controller.h"
 #include "game/vehicle/target_area_controller.h"
@@ -84,6 +85,9 @@ void PlayerController::OnCreated() {
             break;
         }
     }
+    // Shields let the player's own bullets through.
+    for (IBulletSpawner* gun : Owner().GetComponentsInChildren<IBulletSpawner>(true))
+        _bulletSpawned.push_back(gun->ConnectBulletSpawned([](ISpawnedBullet& bullet) { bullet.SetShieldIgnore(true); }));
 }
 
 void PlayerController::OnFirstFrame() {
@@ -106,6 +110,7 @@ void PlayerController::OnDestroyed() {
     _gameEnded.Disconnect();
     _killed.Disconnect();
     _damaged.Disconnect();
+    for (auto& c : _bulletSpawned) c.Disconnect();
 }
 
 void PlayerController::HandleGameStarted() {

@@ -1,5 +1,6 @@
 #pragma once
 #include <string>
+#include <vector>
 
 #include "engine/core/event.h"
 #include "game/core/iaction.h"
@@ -68,6 +69,7 @@ private:
     HealthController* _healthController = nullptr;
     std::int64_t _lastSpeedEffectFrame = 0;
     engine::Connection _gameStarted, _gameEnded, _killed, _damaged;
+    std::vector<engine::Connection> _bulletSpawned;
 };
 
 /// On other objects: a collision with the player's car slows it down.

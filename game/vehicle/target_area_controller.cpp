@@ -55,7 +55,10 @@ int TargetAreaController::RequestSlot(int targetIndex) {
 }
 
 void TargetAreaController::ReleaseSlot(int areaIndex, int slotIndex) {
-    if (auto* slot = const_cast<Slot*>(FindSlot(areaIndex, slotIndex))) slot->occupiedCount--;
+    // A release with nobody counted in (a slot never taken, or released twice) must not pull the
+    // slot's other occupants inward.
+    auto* slot = const_cast<Slot*>(FindSlot(areaIndex, slotIndex));
+    if (slot && slot->occupiedCount > 0) slot->occupiedCount--;
 }
 
 engine::Vec3 TargetAreaController::GetTargetPosition(int areaIndex, int slotIndex) const {

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <glm/geometric.hpp>
 
 #include "game/vehicle/target_area_controller.h"
 #include "tests/support/test_world.h"
@@ -42,6 +43,31 @@ TEST(TargetAreaTest, RequestsTakeTheLeastOccupiedSlotAndPushItOutward) {
     engine::Vec3 p = area->GetTargetPosition(0, 1);
     EXPECT_NEAR(p.x, 13.6f, 1e-4);
     EXPECT_NEAR(p.z, 4.8f, 1e-4);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(TargetAreaTest, ReleasingASlotNobodyHoldsMovesNoOtherSlot) {
+    vxtest::TestWorld tw;
+    TargetAreaController* area = tw.CreateWith<TargetAreaController>("area");
+    TargetAreaController::TargetRectangle r;
+    r.slotCount = 4;
+    area->targetAreas.push_back(r);
+    area->BuildSlots();
+    area->RequestSlot(0);
+    const engine::Vec3 held = area->GetTargetPosition(0, 0);
+    const engine::Vec3 free = area->GetTargetPosition(0, 1);
+    area->ReleaseSlot(0, 1);  // never taken
+    area->ReleaseSlot(0, 0);
+    area->ReleaseSlot(0, 0);  // twice
+    EXPECT_EQ(area->targetAreas[0].slots[0].occupiedCount, 0);
+    EXPECT_EQ(area->targetAreas[0].slots[1].occupiedCount, 0);
+    EXPECT_NEAR(glm::length(area->GetTargetPosition(0, 1) - free), 0, 1e-5);
+    EXPECT_LT(glm::length(area->GetTargetPosition(0, 0)), glm::length(held));
+    EXPECT_EQ(area->RequestSlot(0), 0);
+    EXPECT_NEAR(glm::length(area->GetTargetPosition(0, 0) - held), 0, 1e-5);
 }
 
 }  // namespace

@@ -1,0 +1,97 @@
+// The shipped people: each template comes out of the pool whole, its strike animation hits the car at
+// the clip's hit time (so damage per second follows the clip), and the horde scene brings every kind
+// in and onto the car.
+#include <cmath>
+#include <set>
+
+#include <gtest/gtest.h>
+
+#include "engine/animation/animator.h"
+#include "engine/pool/object_pool.h"
+#include "engine/scene/scene_manager.h"
+#include "tests/game/enemies/people_fixture.h"
+
+namespace {
+
+constexpr int kHordeScene = 3;
+
+struct Kind {
+    const char* templ;
+    float strikeDamage;
+    float animatorSpeed;
+};
+// Clip facts: the strike loops every 0.8 s and lands 0.42 s in (scripts/person_content.py).
+constexpr float kStrikeLength = 0.8f, kStrikeHit = 0.42f;
+
+class PeopleContentTest : public ::testing::TestWithParam<Kind> {};
+
+TEST_P(PeopleContentTest, TemplateIsWholeAndItsStrikeHitsAtTheClipsHitTime) {
+    const Kind kind = GetParam();
+    enemytest::Arena a;
+    a.tw.Step();
+    auto& pool = a.tw.world.Service<engine::pool::ObjectPool>();
+    // Two units right of the car: inside every kind's reach, so it strikes from its first frame.
+    engine::SceneObject* o = pool.Spawn({kind.templ}, {2, 0, 0}, engine::math::LookRotation({-1, 0, 0}));
+    ASSERT_NE(o, nullptr);
+    EXPECT_EQ(a.tw.ErrorCount(), 0);
+    EXPECT_EQ(o->Tag(), "Enemy");
+    auto* ai = o->GetComponent<Vortanix::HumanAI>();
+    auto* animator = o->GetComponent<engine::animation::Animator>();
+    ASSERT_TRUE(ai && animator && o->GetComponent<Vortanix::Enemy>() && o->GetComponent<Vortanix::HealthController>());
+    EXPECT_FLOAT_EQ(ai->strikeDamage, kind.strikeDamage);
+    EXPECT_EQ(ai->ragdollColliders.size(), 6u);
+    for (const auto& c : ai->ragdollColliders) EXPECT_FALSE(c->Enabled());
+    o->GetComponent<engine::navigation::NavAgent>()->SetEnabled(false);  // it stands and swings
+
+    std::vector<double> hits;
+    float health = a.carHealth->health;
+    double struck = -1;
+    for (int frame = 0; frame < 200; ++frame) {
+        a.tw.Step();
+        const double now = a.tw.world.GetTime().GameTimeExact();
+        if (struck < 0 && ai->IsStriking()) struck = now;
+        if (a.carHealth->health < health) {
+            EXPECT_NEAR(health - a.carHealth->health, kind.strikeDamage, 1e-4);
+            hits.push_back(now);
+            health = a.carHealth->health;
+        }
+    }
+    ASSERT_GE(struck, 0);
+    EXPECT_EQ(animator->GetLayerWeight(1), 1);
+    ASSERT_GE(hits.size(), 3u);
+    const double period = kStrikeLength / kind.animatorSpeed;
+    const double frame = vxtest::TestWorld::kFrame;
+    EXPECT_NEAR(hits[0] - struck, kStrikeHit / kind.animatorSpeed, 2.5 * frame);
+    for (std::size_t i = 1; i < hits.size(); ++i) EXPECT_NEAR(hits[i] - hits[i - 1], period, 1.5 * frame) << i;
+}
+
+INSTANTIATE_TEST_SUITE_P(People, PeopleContentTest,
+                         ::testing::Values(Kind{"templates/people/walker.json", 2, 1.0f},
+                                           Kind{"templates/people/runner.json", 1, 1.15f},
+                                           Kind{"templates/people/brute.json", 6, 0.85f}));
+
+TEST(HordeSceneTest, EveryKindWalksInAndTheCarGetsHit) {
+    vxtest::TestWorld tw;
+    tw.world.Service<engine::SceneManager>().LoadSceneNow(kHordeScene);
+    tw.StepSeconds(12);
+    EXPECT_EQ(tw.ErrorCount(), 0);
+    int alive = 0, inside = 0, dummies = 0;
+    std::set<std::string> kinds;
+    for (auto* enemy : tw.world.FindAll<Vortanix::Enemy>()) {
+        if (enemy->IsDead()) continue;
+        ++alive;
+        kinds.insert(enemy->Owner().Name());
+        const engine::Vec3 p = enemy->Owner().GetTransform().Position();
+        if (std::abs(p.x) < 24 && std::abs(p.z) < 28) ++inside;
+        if (enemy->Owner().GetComponent<Vortanix::HumanAI>()->movingDummy) ++dummies;
+    }
+    EXPECT_EQ(kinds, (std::set<std::string>{"brute", "runner", "walker"}));
+    EXPECT_GT(alive, 50);
+    EXPECT_GT(inside, alive * 3 / 4) << "they came in over the walls";
+    EXPECT_LT(dummies, alive / 4) << "and switched to the agent at the restore volumes";
+    auto* player = Vortanix::PlayerController::Instance();
+    ASSERT_NE(player, nullptr);
+    EXPECT_LT(player->Health()->health, player->Health()->InitialHealth());
+}
+
+}  // namespace
