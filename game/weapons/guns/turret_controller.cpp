@@ -72,8 +72,8 @@ void TurretController::OnDestroyed() {
 void TurretController::CreateRangeCollider() {
     engine::SceneObject& range = GetWorld().CreateObject("RangeCollider", &GetTransform());
     range.GetTransform().SetLocalPosition(Vec3(0));
-    // On the trigger layer, where the project keeps bullets from testing against it.
-    if (int layer = engine::Layers::NameToLayer("Trigger"); layer >= 0) range.SetLayer(layer);
+    // On its own layer, which the project keeps bullets (and other spheres, the ground) from testing against.
+    if (int layer = engine::Layers::NameToLayer("TurretRange"); layer >= 0) range.SetLayer(layer);
     engine::World::CreationBatch batch(GetWorld());
     auto* sphere = range.AddComponent<engine::physics::SphereCollider>();
     sphere->isTrigger = true;
