@@ -32,7 +32,8 @@ void WaveProgressUI::UpdateProgress() {
     if (total == 0 || !fillImage) return;
     GetWorld().Service<engine::tween::TweenManager>().Kill(*fillImage);
     const float share = static_cast<float>(_waveSpawner->WaveDeadCount()) / static_cast<float>(total);
-    engine::ui::DoFillAmount(*fillImage, share, fillSpeed).SetSpeedBased().SetUnscaled();
+    // Linear, so the bar really moves at fillSpeed units per second.
+    engine::ui::DoFillAmount(*fillImage, share, fillSpeed).SetSpeedBased().SetEase(engine::tween::Ease::Linear).SetUnscaled();
 }
 
 }  // namespace Vortanix::WaveLogic
