@@ -10,12 +10,36 @@
 
 namespace engine::render {
 
+namespace {
+/// The camera the last search found. Every world-space canvas and text asks for the main camera each
+/// frame; searching all objects for the tag each time made that cost grow with the square of the
+/// number of units on screen.
+struct MainCameraCache {
+    explicit MainCameraCache(World&) {}
+    Ref<Camera> camera;
+    std::int64_t noneFoundInFrame = -1;  // a search found none in this frame: no second search in it
+};
+
+bool IsMainCamera(const Camera& c) {
+    return c.Enabled() && c.Owner().ActiveInHierarchy() && c.Owner().CompareTag("MainCamera");
+}
+}  // namespace
+
 Camera* Camera::Main(World& world) {
+    MainCameraCache& cache = world.Service<MainCameraCache>();
+    if (Camera* c = cache.camera.Get(); c && IsMainCamera(*c)) return c;
+    cache.camera.Reset();
+    const std::int64_t frame = world.GetTime().FrameCount();
+    if (cache.noneFoundInFrame == frame) return nullptr;
     for (SceneObject* o : world.FindObjectsWithTag("MainCamera")) {
         if (!o->ActiveInHierarchy()) continue;
         for (Camera* c : o->GetComponents<Camera>())
-            if (c->Enabled()) return c;
+            if (c->Enabled()) {
+                cache.camera.Reset(c);
+                return c;
+            }
     }
+    cache.noneFoundInFrame = frame;
     return nullptr;
 }
 

@@ -24,6 +24,8 @@ public:
     int depth = 0;                ///< cameras draw in increasing depth; only the first active one draws now
 
     /// The first active and enabled camera on an object tagged "MainCamera"; null when there is none.
+    /// The answer is kept while it stays such a camera (a second main camera added later does not
+    /// take over until the first one stops being one).
     static Camera* Main(World& world);
 
     /// Screen size in pixels this camera projects onto.

@@ -23,8 +23,11 @@ void RagdollKiller::Record() {
         _bones.push_back({body, t.LocalPosition(), t.LocalRotation()});
         _bodies.push_back(body);
     }
-    for (auto* joint : Owner().GetComponentsInChildren<engine::physics::Joint>(true))
+    // Joints wait for both their bodies and retry every step; while alive there are none to tie.
+    for (auto* joint : Owner().GetComponentsInChildren<engine::physics::Joint>(true)) {
         _joints.push_back({joint, joint->connectedBody.Get()});
+        joint->SetEnabled(false);
+    }
 }
 
 void RagdollKiller::Die() {
@@ -40,6 +43,7 @@ void RagdollKiller::Die() {
         const float mass = bone.body->mass > 0 ? bone.body->mass : 1.f;
         bone.body->SetVelocity(bone.body->Velocity() + forcePerBone / mass * step);
     }
+    for (const JointLink& link : _joints) link.joint->SetEnabled(true);
 }
 
 void RagdollKiller::Throw(engine::Vec3 velocityChange) {
@@ -49,6 +53,7 @@ void RagdollKiller::Throw(engine::Vec3 velocityChange) {
 void RagdollKiller::Revive() {
     Record();
     _dead = false;
+    for (const JointLink& link : _joints) link.joint->SetEnabled(false);
     for (const Bone& bone : _bones) {
         bone.body->SetVelocity(engine::Vec3(0));
         bone.body->SetAngularVelocity(engine::Vec3(0));

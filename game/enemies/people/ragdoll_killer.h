@@ -17,7 +17,7 @@ namespace Helpers {
 
 /// Switches a character's ragdoll on and off: the rigid bodies of the limbs on this object and its
 /// children. While the character is alive the limb bodies are kinematic and kept out of the simulation
-/// (their components are disabled, so a crowd of living people costs the physics nothing); Die hands
+/// (their bodies and joints are disabled, so a crowd of living people costs the physics nothing); Die hands
 /// them to physics with a pop upward, Revive puts every limb back where it was recorded.
 class RagdollKiller : public engine::Component, public engine::pool::IPoolable {
 public:
