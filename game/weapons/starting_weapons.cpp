@@ -14,13 +14,13 @@
 namespace Vortanix {
 
 void StartingWeapons::OnFirstFrame() {
+    // Only a session that is still to start (a core manager that has not started it) is waited for.
     auto* core = Managers::CoreManager::Instance();
     auto* actions = Managers::ActionManager::Instance();
-    if (!actions || (core && core->IsGameStarted())) {
+    if (core && actions && !core->IsGameStarted())
+        _gameStarted = actions->OnGameStarted.Connect([this] { Arm(); });
+    else
         Arm();
-        return;
-    }
-    _gameStarted = actions->OnGameStarted.Connect([this] { Arm(); });
 }
 
 void StartingWeapons::OnDestroyed() { _gameStarted.Disconnect(); }

@@ -7,9 +7,9 @@
 
 namespace Vortanix {
 
-/// Scene-side arming for scenes without waves (the car template starts unarmed): when the game starts
-/// (or on its first frame when the scene has no action manager or the game is already running), it
-/// switches on the listed weapon types in the player's rig.
+/// Scene-side arming for scenes without waves (the car template starts unarmed): it switches on the
+/// listed weapon types in the player's rig when the game starts, or on its first frame when the scene
+/// has no session to start or it is already running.
 class StartingWeapons : public engine::Component {
 public:
     std::vector<WeaponType> weaponTypes;

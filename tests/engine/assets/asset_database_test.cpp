@@ -169,10 +169,12 @@ TEST(ProjectSettingsTest, ShippedProjectFillsLayersTagsAndBuildList) {
     EXPECT_TRUE(Layers::Collide(9, 0));
     EXPECT_TRUE(Layers::HasTag("Garage"));
     EXPECT_TRUE(Layers::HasTag("Untagged"));
-    ASSERT_EQ(p.buildScenes.size(), 3u);
+    ASSERT_EQ(p.buildScenes.size(), 4u);
     EXPECT_EQ(p.SceneName(1), "main");
     EXPECT_EQ(p.SceneIndex("showcase"), 2);
+    EXPECT_EQ(p.SceneIndex("horde"), 3);
     EXPECT_EQ(p.SceneIndex("nowhere"), -1);
+    EXPECT_FALSE(Layers::Collide(Layers::NameToLayer("Bullet"), Layers::NameToLayer("TurretRange")));
     ASSERT_EQ(p.qualityLevels.size(), 3u);
     EXPECT_EQ(p.qualityLevels[p.defaultQualityLevel].name, "High");
     EXPECT_EQ(p.referenceResolution, Vec2(1080, 1920));

@@ -91,6 +91,8 @@ TEST(HordeSceneTest, EveryKindWalksInAndTheCarGetsHit) {
     EXPECT_LT(dummies, alive / 4) << "and switched to the agent at the restore volumes";
     auto* player = Vortanix::PlayerController::Instance();
     ASSERT_NE(player, nullptr);
+    // The car's Rifle holds the first of them off for a while; the horde gets through in the end.
+    tw.StepSeconds(10);
     EXPECT_LT(player->Health()->health, player->Health()->InitialHealth());
 }
 

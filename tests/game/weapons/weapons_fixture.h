@@ -17,6 +17,7 @@
 #include "engine/pool/object_pool.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/particle_system.h"
+#include "engine/scene/instantiate.h"
 #include "game/enemies/base/enemy.h"
 #include "game/enemies/base/iai_agent.h"
 #include "game/enemies/base/iknockbackable.h"
@@ -158,6 +159,11 @@ private:
             fx->looping = false;
         } else if (t == kUnit) {
             BuildTarget(o, p, 30, -1, "Enemy");
+        } else if (t == kCrate) {
+            o.AddComponent<engine::physics::BoxCollider>();
+        } else {
+            w.DestroyNow(o);
+            return engine::Instantiate(w, t, p, r, parent);  // shipped content
         }
         return &o;
     }
