@@ -140,4 +140,32 @@ TEST_F(AppTest, ShippedGameRunsHeadlessWithoutErrors) {
     EXPECT_EQ(report["errors"].get<int>() - firstLaunch, 0) << r.err;
 }
 
+// The shipped game in wave play, its car driven in loops by a script (unarmed, it kills by running
+// people over): waves come, people die, and the report says where the session stands; a second run
+// on the same data folder goes on from the stored wave index.
+TEST_F(AppTest, ShippedWavesComeAndASecondRunGoesOnFromTheStoredWave) {
+    const std::string args = std::string("--headless --seconds 60 --report - --input-script ") +
+                             Quote(std::string(VX_TEST_DATA) + "/drive_circles.json");
+    RunResult first = Run(args, VX_SHIPPED_ASSETS);
+    ASSERT_EQ(first.exitCode, 0) << first.err;
+    nlohmann::json a = nlohmann::json::parse(first.out, nullptr, false);
+    ASSERT_TRUE(a.is_object()) << first.out;
+    EXPECT_GT(a["wave"]["totalDead"].get<int>(), 0) << first.out;
+    EXPECT_EQ(a["wave"]["total"], 6) << "level 1's waves";
+    EXPECT_GE(a["wave"]["index"].get<int>(), 1) << "the first wave was cleared";
+    EXPECT_EQ(a["session"]["result"], "playing");
+    EXPECT_EQ(a["wave"]["alive"], a["enemies"]["alive"]);
+
+    {
+        engine::SettingsStore store((Data() / "settings.db").string());
+        EXPECT_EQ(store.GetInt("WaveIndex", -1), a["wave"]["index"].get<int>()) << "the report shows the stored index";
+    }
+    RunResult second = Run(args, VX_SHIPPED_ASSETS);
+    ASSERT_EQ(second.exitCode, 0) << second.err;
+    nlohmann::json b = nlohmann::json::parse(second.out, nullptr, false);
+    ASSERT_TRUE(b.is_object()) << second.out;
+    EXPECT_GE(b["wave"]["index"].get<int>(), a["wave"]["index"].get<int>()) << "never back to an earlier wave";
+    EXPECT_GT(b["wave"]["totalDead"].get<int>(), 0);
+}
+
 }  // namespace
