@@ -55,6 +55,9 @@ void WaveSpawner::OnCreated() {
     _registered = true;
     IWaveSpawner::Register(this);
     GetWorld().Service<WaveReport>();
+    // The level being loaded is already the level manager's active one, and the wave counter made
+    // with this spawner reads the wave count at its own creation.
+    FindLevelWaveData();
 }
 
 void WaveSpawner::OnFirstFrame() {
@@ -74,7 +77,6 @@ void WaveSpawner::OnFirstFrame() {
             EndWaveRoutine();
         });
     }
-    FindLevelWaveData();
 }
 
 // The level's own wave data, unless the scene gave the spawner some.

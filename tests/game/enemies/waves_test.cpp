@@ -291,13 +291,14 @@ TEST(WaveFile, FaultsNameTheFileAndPathAndTheRestStillPlaysToTheEnd) {
 
 TEST(WaveFile, EnemyTypesReadAsNumbersOrNames) {
     WaveWorld w({}, false);
+    const int errorsBefore = w.tw.ErrorCount();  // the spawner's own: it was given no data
     auto data = w.tw.world.Service<engine::AssetDatabase>().Load<WaveData>("data/waves/two.json");
     ASSERT_TRUE(data);
     EXPECT_EQ(data->waves[0].miniWave[0].microWaves[0].type, Vortanix::EnemyType::Human);
     auto one = w.tw.world.Service<engine::AssetDatabase>().Load<WaveData>("data/waves/one.json");
     ASSERT_TRUE(one);
     EXPECT_EQ(one->waves[0].miniWave[0].microWaves[0].type, Vortanix::EnemyType::Human);
-    EXPECT_EQ(w.tw.ErrorCount(), 0);
+    EXPECT_EQ(w.tw.ErrorCount(), errorsBefore);
 }
 
 // --- levels ----------------------------------------------------------------------------------------
