@@ -9,8 +9,8 @@
 // walk of the scene. BM_WavePeakGlRender: the same peak drawn by the GL back end in an offscreen
 // window, timing only the CPU side of Render (scene walk, batching, uploads and GL calls; the frame
 // is not waited for). Counters: mean and p95 (ms), the shares of the frame (physics step, crowd,
-// tweens, null render walk; the rest is every component's hooks and routines), the units alive, and
-// the resident memory at the peak (MB).
+// tweens, null render walk; the rest is every component's hooks and routines), the units alive, the
+// resident memory at the peak (MB), and the longest frame of the build-up (one that spawns a mini-wave).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -41,6 +41,7 @@
 #include "game/core/core_manager.h"
 #include "game/enemies/base/enemy.h"
 #include "game/enemies/health/health_controller.h"
+#include "game/enemies/people/human_ai.h"
 #include "game/enemies/waves/wave_spawner.h"
 #include "game/vehicle/player_controller.h"
 #include "game/vehicle/rcar_controller.h"
@@ -79,6 +80,8 @@ struct WavePeak {
     Bracket physics, crowd, tweens;
     WaveSpawner* spawner = nullptr;
     int lastSent = -1;
+    /// The longest frame while the wave builds up: the frames that spawn a mini-wave.
+    double longestBuildUpFrame = 0;
     double lastSentAt = 0;
     engine::ScopedConnection sent;
 
@@ -139,7 +142,9 @@ struct WavePeak {
         if (!spawner) return;
         const int minis = static_cast<int>(spawner->waveData->waves.back().miniWave.size());
         for (int frame = 0; frame < 60 * 60 && lastSent < minis - 1; ++frame) {
+            const auto t0 = Clock::now();
             world->Frame(1.0 / 60);
+            longestBuildUpFrame = std::max(longestBuildUpFrame, Since(t0));
             if (lastSent >= 0 && world->GetTime().GameTimeExact() - lastSentAt > 1.5) OpenGate();
         }
         for (int i = 0; i < 150; ++i) world->Frame(1.0 / 60);
@@ -162,9 +167,13 @@ struct WavePeak {
             if (e->IsDead()) continue;
             (e->enemyType == Vortanix::EnemyType::Car ? cars : people) += 1;
         }
+        int walkingIn = 0;
+        for (auto* ai : world->FindAll<Vortanix::HumanAI>()) walkingIn += ai->movingDummy && !ai->IsDead();
+        state.counters["walkingIn"] = walkingIn;
         state.counters["people"] = people;
         state.counters["cars"] = cars;
         state.counters["rssMB"] = ResidentMegabytes();
+        state.counters["spawnFrameMaxMs"] = longestBuildUpFrame;
     }
 };
 
