@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Writes the wave content: the spawn apron, spawn points, wave spawner, wave UI and completion effect
-that the arena places (assets/templates/levels/arena_waves.json), the wave data of each level
+(assets/templates/levels/arena_waves.json), the level template that puts them beside the arena
+(assets/templates/levels/wave_arena.json), the wave data of each level
 (assets/data/waves/level_N.json) and the levels' "waveData" field.
 
 Run from the repository root after changing a number below; the output is plain data that the game
@@ -10,7 +11,6 @@ import json
 import os
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-ARENA = os.path.join(ROOT, "assets/templates/levels/arena.json")
 
 # --- spawn layout -----------------------------------------------------------------------------------
 # Two spawn points beyond each wall, each with a grid for people next to the wall and one for cars
@@ -162,6 +162,7 @@ def write_waves():
         level_path = os.path.join(ROOT, "assets/data/levels/level_%d.json" % n)
         with open(level_path) as f:
             level = json.load(f)
+        level["levelTemplate"] = LEVEL_TEMPLATE
         level["waveData"] = "data/waves/level_%d.json" % n
         with open(level_path, "w") as f:
             json.dump(level, f, indent=2)
@@ -305,6 +306,7 @@ def compact(v, ind=0, width=110, prefix=0):
 
 
 WAVES_TEMPLATE = "templates/levels/arena_waves.json"
+LEVEL_TEMPLATE = "templates/levels/wave_arena.json"
 
 
 def write_arena():
@@ -313,15 +315,11 @@ def write_arena():
     waves = {"name": "Waves", "components": [], "children": [spawner, apron, points, effect, ui]}
     with open(os.path.join(ROOT, "assets", WAVES_TEMPLATE), "w") as f:
         f.write(compact(waves) + "\n")
-    # The arena places that template as its first child (one line, added once).
-    with open(ARENA) as f:
-        text = f.read()
-    if WAVES_TEMPLATE not in text:
-        marker = '"children": [\n'
-        at = text.index(marker) + len(marker)
-        text = text[:at] + '    {"template": "%s"},\n' % WAVES_TEMPLATE + text[at:]
-        with open(ARENA, "w") as f:
-            f.write(text)
+    # The levels play the arena with its waves; the arena alone (the horde scene's) has none.
+    level = {"name": "WaveArena", "components": [],
+             "children": [{"template": WAVES_TEMPLATE}, {"template": "templates/levels/arena.json"}]}
+    with open(os.path.join(ROOT, "assets", LEVEL_TEMPLATE), "w") as f:
+        f.write(compact(level) + "\n")
     material = os.path.join(ROOT, "assets/render/materials/arena_apron.json")
     with open(material, "w") as f:
         json.dump({"type": "Material", "name": "arena_apron", "shader": "Lit",
