@@ -271,9 +271,9 @@ def arena_objects():
                                            "part1": "Wave", "part2": "Coming In ", "part3": "Seconds",
                                            "text": 957}]}]},
             {"id": 960, "name": "WaveCompleteBanner", "active": False,
-             "components": [rect([0.5, 0.5], [0, 260], [820, 190]), image("#FFB22EF2")],
+             "components": [rect([0.5, 0.5], [0, 260], [920, 190]), image("#FFB22EF2")],
              "children": [{"name": "BannerText", "components": [stretch([-30, 0]),
-                                                                 text("WAVE COMPLETE!", 92, "#1B2233FF")]}]},
+                                                                 text("WAVE COMPLETE!", 82, "#1B2233FF")]}]},
             {"id": 970, "name": "WaveCounter", "components": [rect([0.5, 1], [0, -70], [640, 170], (0.5, 1)),
                                                                image("#141B2AC7")],
              "children": [
