@@ -8,9 +8,10 @@
 // BM_WavePeakFrame: one whole frame (every hook, physics, crowd, tweens) plus the null renderer's
 // walk of the scene. BM_WavePeakGlRender: the same peak drawn by the GL back end in an offscreen
 // window, timing only the CPU side of Render (scene walk, batching, uploads and GL calls; the frame
-// is not waited for). Counters: mean and p95 (ms), the shares of the frame (physics step, crowd,
-// tweens, null render walk; the rest is every component's hooks and routines), the units alive, the
-// resident memory at the peak (MB), and the longest frame of the build-up (one that spawns a mini-wave).
+// is not waited for). Counters: mean and p95 (ms); the shares of the frame: physics step, crowd,
+// tweens, null render walk, and hooksMs, the rest (every component's hooks, routines and the UI
+// build); the units alive; the resident memory at the peak (MB); and the longest frame of the
+// build-up (one that spawns a mini-wave).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -204,6 +205,8 @@ void BM_WavePeakFrame(benchmark::State& state) {
     state.counters["crowdMs"] = peak.crowd.total / n;
     state.counters["tweensMs"] = peak.tweens.total / n;
     state.counters["nullRenderMs"] = render / n;
+    const double mean = std::accumulate(frames.begin(), frames.end(), 0.0) / n;
+    state.counters["hooksMs"] = mean - (peak.physics.total + peak.crowd.total + peak.tweens.total + render) / n;
     peak.Count(state);
 }
 BENCHMARK(BM_WavePeakFrame)->Iterations(300)->Unit(benchmark::kMillisecond);
