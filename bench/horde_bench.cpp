@@ -175,7 +175,7 @@ void RunHorde(benchmark::State& state, bool animators) {
 void BM_HordeFrame(benchmark::State& state) { RunHorde(state, true); }
 void BM_HordeFrameNoAnimators(benchmark::State& state) { RunHorde(state, false); }
 
-BENCHMARK(BM_HordeFrame)->Arg(100)->Arg(300)->Arg(500)->Arg(1000)->Arg(2000)->Arg(4000)
+BENCHMARK(BM_HordeFrame)->Arg(100)->Arg(300)->Arg(500)->Arg(1000)->Arg(1500)->Arg(1750)->Arg(2000)->Arg(4000)
     ->Iterations(600)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HordeFrameNoAnimators)->Arg(300)->Arg(1000)->Arg(4000)->Iterations(600)->Unit(benchmark::kMillisecond);
 

@@ -92,16 +92,24 @@ def cycle(length, n, fn):
     return [(length * i / n, fn((i / n) % 1.0)) for i in range(n + 1)]
 
 
+def bobbed(centre, length, n, bob):
+    """Keys of a part at `centre` rising `bob` twice a cycle (each footfall)."""
+    return [[round(length * i / n, 4),
+             r([centre[0], centre[1] + bob * abs(math.cos(2 * math.pi * i / n)), centre[2]])] for i in range(n + 1)]
+
+
 def gait(body, length, leg, arm, bob, lean):
     s = lambda p: math.sin(2 * math.pi * p)
     n = 12
     return {
         "length": length, "loop": True,
         "tracks": {
-            "Rig": {"position": [[round(t, 4), [0, round(bob * abs(math.cos(2 * math.pi * t / length)), 4), 0]]
-                                 for t, _ in cycle(length, n, lambda p: 0)]},
+            # The bob moves torso and head rather than the whole rig: every transform written marks its
+            # descendants changed, and the rig holds all the limbs.
             "Rig/Torso": {"rotation": [[round(t, 4), [lean, round(5 * s(t / length) * arm / 40, 2), 0]]
-                                       for t, _ in cycle(length, n, lambda p: 0)]},
+                                       for t, _ in cycle(length, n, lambda p: 0)],
+                          "position": bobbed(body.torso_centre, length, n, bob)},
+            "Rig/Head": {"position": bobbed(body.head_centre, length, n, bob)},
             "Rig/LegL": limb_track(body, "LegL", cycle(length, n, lambda p: -leg * s(p))),
             "Rig/LegR": limb_track(body, "LegR", cycle(length, n, lambda p: leg * s(p))),
             "Rig/ArmL": limb_track(body, "ArmL", cycle(length, n, lambda p: arm * s(p))),
@@ -116,7 +124,6 @@ def idle(body):
     return {
         "length": length, "loop": True,
         "tracks": {
-            "Rig": {"position": [[t, [0, round(-0.012 + 0.012 * s(t / length), 4), 0]] for t in (0, 0.5, 1, 1.5, 2)]},
             "Rig/Torso": {"rotation": [[t, [round(1.5 * s(t / length), 2), 0, 0]] for t in (0, 0.5, 1, 1.5, 2)]},
             "Rig/LegL": limb_track(body, "LegL", [(0, 0)]),
             "Rig/LegR": limb_track(body, "LegR", [(0, 0)]),
@@ -242,7 +249,8 @@ def template(kind, k):
             {"type": "CapsuleCollider", "radius": round(width, 3), "height": round(height, 3),
              "center": [0, round(height / 2, 3), 0]},
             {"type": "NavAgent", "speed": k["speed"], "acceleration": 14, "angularSpeed": 720,
-             "radius": round(min(0.55, width + 0.05), 3), "height": round(height, 3), "stoppingDistance": 0.2},
+             "radius": round(min(0.55, width + 0.05), 3), "height": round(height, 3), "stoppingDistance": 0.2,
+             "obstacleAvoidance": False},
             {"type": "Animator", "controller": f"animation/{kind}.controller.json", "speed": k["anim"]},
             {"type": "Vortanix.HealthController", "health": k["health"]},
             {"type": "Vortanix.HumanAI", "strikeDistance": k["reach"], "strikeDamage": k["strike"],

@@ -17,7 +17,6 @@ namespace {
 struct MainCameraCache {
     explicit MainCameraCache(World&) {}
     Ref<Camera> camera;
-    std::int64_t noneFoundInFrame = -1;  // a search found none in this frame: no second search in it
 };
 
 bool IsMainCamera(const Camera& c) {
@@ -29,8 +28,6 @@ Camera* Camera::Main(World& world) {
     MainCameraCache& cache = world.Service<MainCameraCache>();
     if (Camera* c = cache.camera.Get(); c && IsMainCamera(*c)) return c;
     cache.camera.Reset();
-    const std::int64_t frame = world.GetTime().FrameCount();
-    if (cache.noneFoundInFrame == frame) return nullptr;
     for (SceneObject* o : world.FindObjectsWithTag("MainCamera")) {
         if (!o->ActiveInHierarchy()) continue;
         for (Camera* c : o->GetComponents<Camera>())
@@ -39,7 +36,6 @@ Camera* Camera::Main(World& world) {
                 return c;
             }
     }
-    cache.noneFoundInFrame = frame;
     return nullptr;
 }
 

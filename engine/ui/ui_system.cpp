@@ -95,9 +95,20 @@ void UiSystem::ForEachGraphic(const Visitor& visit) {
         float depth;
     };
     std::vector<Root> world, overlay;
+    // A canvas is a root when no object above it carries an active canvas. Asked of every canvas each
+    // frame (a health bar per unit), so the owners are gathered once instead of each canvas searching
+    // every component of its parents.
+    _canvasOwners.clear();
+    for (const auto& ref : _canvases)
+        if (Canvas* c = ref.Get(); c && c->IsActiveAndEnabled()) _canvasOwners.insert(&c->Owner());
+    auto isRoot = [this](const Canvas& c) {
+        for (const Transform* t = c.GetTransform().Parent(); t; t = t->Parent())
+            if (_canvasOwners.count(&t->Owner())) return false;
+        return true;
+    };
     for (auto& ref : std::vector<Ref<Canvas>>(_canvases)) {
         Canvas* c = ref.Get();
-        if (!c || !c->IsActiveAndEnabled() || !c->IsRoot()) continue;
+        if (!c || !c->IsActiveAndEnabled() || !isRoot(*c)) continue;
         if (c->renderMode == CanvasRenderMode::WorldSpace)
             world.push_back({c, c->WorldDepth()});
         else
@@ -133,7 +144,8 @@ void UiSystem::Build(render::UiDrawList& list) {
         list.Clear();
         DrawContext ctx{list, *this, OverlayScale()};
         ForEachGraphic([&](Graphic& g, const ElementGeometry& geometry, float alpha, bool) {
-            g.Draw(ctx, geometry, alpha);
+            // Faded-out graphics (hidden health bars, most of a crowd's) add nothing to the frame.
+            if (alpha * g.Alpha() > 0) g.Draw(ctx, geometry, alpha);
         });
         if (growth() == before) break;
     }

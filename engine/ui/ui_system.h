@@ -3,6 +3,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/core/event.h"
@@ -78,6 +79,7 @@ private:
 
     World& _world;
     std::vector<Ref<Canvas>> _canvases;
+    std::unordered_set<const SceneObject*> _canvasOwners;  // scratch of ForEachGraphic, kept for its capacity
     std::vector<Ref<WorldText>> _worldTexts;
     std::map<std::string, std::shared_ptr<Font>> _fonts;
     SpriteLibrary _sprites;

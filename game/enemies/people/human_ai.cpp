@@ -86,6 +86,7 @@ void HumanAI::ClearTarget() { _targetPosition.reset(); }
 
 void HumanAI::MoveDummy(bool dummy) {
     FindParts();
+    _lastDestination.reset();
     if (_navAgent) _navAgent->SetEnabled(!dummy);
     movingDummy = dummy;
 }
@@ -110,6 +111,10 @@ void HumanAI::Steer() {
     // People walk on the ground: the slot's height (it rides on a car that can tip or jump) says
     // nothing about where to walk, so the destination is taken at the person's own height.
     const engine::Vec3 target{_targetPosition->x, GetTransform().Position().y, _targetPosition->z};
+    if (_lastDestination && _navAgent->HasPath() &&
+        engine::math::FlatLength(target - *_lastDestination) < repathDistance)
+        return;
+    _lastDestination = target;
     if (_navAgent->SetDestination(target) || !_navAgent->IsOnNavMesh()) return;
     // The target is nowhere near the mesh: walk to the mesh point nearest it instead.
     // Brought inside the mesh's bounds first, so a target far beyond its edge still finds the edge.
@@ -310,6 +315,7 @@ void HumanAI::OnDespawned() {
     _isStriking = false;
     _offMeshWarned = false;
     _targetPosition.reset();
+    _lastDestination.reset();
     SetRagdollColliders(false);
     for (std::size_t i = 0; i < _ragdollLayers.size() && i < _ragdollColliders.size(); ++i)
         _ragdollColliders[i]->Owner().SetLayer(_ragdollLayers[i]);
@@ -334,6 +340,7 @@ ENGINE_TYPE(Vortanix::HumanAI, "Vortanix.HumanAI") {
     t.Field("deadMaterial", &C::deadMaterial).Field("movingDummy", &C::movingDummy);
     t.Field("knockBackForce", &C::knockBackForce).Field("ghostLayerDelay", &C::ghostLayerDelay);
     t.Field("sinkDuration", &C::sinkDuration).Field("sinkHeight", &C::sinkHeight);
+    t.Field("repathDistance", &C::repathDistance);
     t.Operation("DamagePlayer", &C::DamagePlayer).Operation("OnTargetDeath", &C::OnTargetDeath);
     t.Operation("Destroy", &C::Destroy).Operation("MoveDummy", &C::MoveDummy);
     t.Operation("DeactivatePhysics", static_cast<void (C::*)(float)>(&C::DeactivatePhysics));

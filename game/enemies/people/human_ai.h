@@ -64,6 +64,10 @@ public:
     bool movingDummy = false;
     /// Impulse strength of a bullet's knock-back.
     float knockBackForce = 10;
+    /// How far the target must move from the destination last given to the agent before it is given
+    /// again: the slot rides on a moving car, and planning anew every frame for every person is what
+    /// a large horde would spend its time on.
+    float repathDistance = 0.5f;
     /// Seconds after death before the limbs move to the "CarGhost" layer.
     float ghostLayerDelay = 2;
     /// Seconds of the final sink, and the absolute height it ends at.
@@ -134,7 +138,7 @@ private:
     std::optional<engine::Vec3> _targetPosition;
     bool _spawnedPoolable = false;
     bool _offMeshWarned = false;
-    bool _destinationFixed = false;  // the last destination was moved onto the mesh by hand
+    std::optional<engine::Vec3> _lastDestination;  // last target handed to the agent
     // Template values, so a reused person's wave factors apply to them rather than compound.
     float _baseStrikeDamage = 0;
     float _baseMovementSpeed = 0;

@@ -173,6 +173,8 @@ TEST(ProjectSettingsTest, ShippedProjectFillsLayersTagsAndBuildList) {
     EXPECT_EQ(p.SceneName(1), "main");
     EXPECT_EQ(p.SceneIndex("showcase"), 2);
     EXPECT_EQ(p.SceneIndex("horde"), 3);
+    EXPECT_FALSE(Layers::Collide(Layers::NameToLayer("Outsider"), Layers::NameToLayer("ArenaWall")));
+    EXPECT_TRUE(Layers::Collide(Layers::NameToLayer("Outsider"), 0));
     EXPECT_EQ(p.SceneIndex("nowhere"), -1);
     EXPECT_FALSE(Layers::Collide(Layers::NameToLayer("Bullet"), Layers::NameToLayer("TurretRange")));
     ASSERT_EQ(p.qualityLevels.size(), 3u);

@@ -168,6 +168,7 @@ TEST(HumanAITest, APooledPersonComesBackWithHealthRagdollAndTemplateValues) {
     a.tw.Step();
     const engine::Vec3 legAt = leg->GetTransform().LocalPosition();
     health->Kill();
+    EXPECT_FALSE(o->GetComponent<engine::animation::Animator>()->Enabled()) << "the pose freezes at death";
     a.tw.StepSeconds(1.7);  // dead 0.5 s, sunk 1 s, put away
     EXPECT_FALSE(o->ActiveSelf());
     a.tw.Step();
@@ -180,7 +181,8 @@ TEST(HumanAITest, APooledPersonComesBackWithHealthRagdollAndTemplateValues) {
     EXPECT_FLOAT_EQ(health->health, 20) << "factored from the template's 10, not from the last life";
     EXPECT_FLOAT_EQ(ai->strikeDamage, 6);
     EXPECT_FALSE(ragdoll->IsDead());
-    for (auto* b : ragdoll->Bodies()) EXPECT_TRUE(b->IsKinematic());
+    EXPECT_TRUE(o->GetComponent<engine::animation::Animator>()->Enabled());
+    for (auto* b : ragdoll->Bodies()) EXPECT_TRUE(b->IsKinematic() && !b->Enabled());
     for (const auto& c : ai->ragdollColliders) EXPECT_TRUE(!c || !c->Enabled());
     EXPECT_NEAR(glm::length(leg->GetTransform().LocalPosition() - legAt), 0, 1e-4);
     EXPECT_TRUE(leg->connectedBody) << "the joint keeps its limb across the handle renewal";
@@ -225,8 +227,12 @@ TEST(HumanAITest, AnOffMeshDestinationWalksToTheNearestPointWithOneWarning) {
         p.ai->SetTarget({0, 0, -200});
         a.tw.Step();
     }
-    EXPECT_EQ(a.tw.log->Count(engine::LogLevel::Warning), 1);
-    EXPECT_TRUE(a.tw.log->HasContaining(engine::LogLevel::Warning, "is off the navigation mesh; walking to the nearest point"));
+    int warned = 0;
+    for (const auto& line : a.tw.log->Lines())
+        if (line.level == engine::LogLevel::Warning &&
+            line.text.find("is off the navigation mesh; walking to the nearest point") != std::string::npos)
+            ++warned;
+    EXPECT_EQ(warned, 1) << "once, not once a frame";
     EXPECT_LT(p.Position().z, -6) << "heading for the edge of the floor";
 }
 

@@ -3,6 +3,7 @@
 // in and onto the car.
 #include <cmath>
 #include <set>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -68,7 +69,11 @@ TEST_P(PeopleContentTest, TemplateIsWholeAndItsStrikeHitsAtTheClipsHitTime) {
 INSTANTIATE_TEST_SUITE_P(People, PeopleContentTest,
                          ::testing::Values(Kind{"templates/people/walker.json", 2, 1.0f},
                                            Kind{"templates/people/runner.json", 1, 1.15f},
-                                           Kind{"templates/people/brute.json", 6, 0.85f}));
+                                           Kind{"templates/people/brute.json", 6, 0.85f}),
+                         [](const ::testing::TestParamInfo<Kind>& info) {
+                             std::string name = info.param.templ;
+                             return name.substr(name.rfind('/') + 1, name.rfind('.') - name.rfind('/') - 1);
+                         });
 
 TEST(HordeSceneTest, EveryKindWalksInAndTheCarGetsHit) {
     vxtest::TestWorld tw;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/animation/animator.h"
 #include "engine/core/layers.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/transform.h"
@@ -42,6 +43,7 @@ struct Person {
     std::vector<engine::physics::BoxCollider*> limbs;
     std::vector<engine::physics::Rigidbody*> limbBodies;
     Helpers::RagdollKiller* ragdoll = nullptr;
+    engine::animation::Animator* animator = nullptr;  // no controller: its enabled state is what counts
     engine::Vec3 Position() const { return root->GetTransform().Position(); }
 };
 
@@ -60,6 +62,7 @@ inline Person BuildPerson(engine::World& world, engine::SceneObject& o, const st
     p.self->center = {0, 0.9f, 0};
     p.agent = o.AddComponent<engine::navigation::NavAgent>();
     p.agent->radius = 0.3f;
+    p.animator = o.AddComponent<engine::animation::Animator>();
     p.health = o.AddComponent<Vortanix::HealthController>();
     p.health->health = 10;
     p.ai = o.AddComponent<Vortanix::HumanAI>();
