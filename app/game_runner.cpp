@@ -9,6 +9,7 @@
 #include "engine/assets/asset_database.h"
 #include "engine/core/launch_options.h"
 #include "engine/core/log.h"
+#include "engine/core/pending_work.h"
 #include "engine/core/platform.h"
 #include "engine/core/random.h"
 #include "engine/core/scene.h"
@@ -108,10 +109,30 @@ void GameRunner::StartPlatform() {
 
     const char* driver = std::getenv("SDL_VIDEODRIVER");
     _simulatedClock = !_platform || (driver && std::string(driver) == "offscreen");
+    const double frameRate = TargetFrameRate();
+    if (_platform && !_simulatedClock && !_platform->VsyncInEffect()) {
+        _limiter.emplace(frameRate);
+        engine::Log::Info(fmt::format("Vsync is not in effect; frames are paced to {} per second", frameRate));
+    }
     if (_options.frames)
         _frameLimit = *_options.frames;
     else if (_simulatedClock && !_options.seconds)
         _frameLimit = kDefaultHeadlessFrames;
+}
+
+double GameRunner::TargetFrameRate() const {
+    const auto& raw = _world->Service<engine::AssetDatabase>().Project().raw;
+    if (!raw.is_object() || !raw.contains("targetFrameRate")) return kDefaultTargetFrameRate;
+    const auto& value = raw["targetFrameRate"];
+    if (value.is_number() && value.get<double>() >= 1 && value.get<double>() <= 1000) return value.get<double>();
+    engine::Log::Error(fmt::format("project.json: /targetFrameRate: {} is not a number of frames per second "
+                                   "from 1 to 1000; using {}",
+                                   value.dump(), kDefaultTargetFrameRate));
+    return kDefaultTargetFrameRate;
+}
+
+void GameRunner::WaitForPendingWork() {
+    if (auto* work = _world->FindService<engine::PendingWork>()) work->WaitUntilIdle();
 }
 
 bool GameRunner::LimitReached() const {
@@ -138,6 +159,7 @@ void GameRunner::Loop() {
 
 bool GameRunner::Tick(Clock::time_point& last) {
     if (!_platform) {
+        WaitForPendingWork();
         ++_frames;
         _world->Frame(kHeadlessFrame);
         return true;
@@ -150,11 +172,13 @@ bool GameRunner::Tick(Clock::time_point& last) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
         return true;
     }
+    if (_simulatedClock) WaitForPendingWork();
     const double delta = _simulatedClock ? kHeadlessFrame : std::chrono::duration<double>(now - last).count();
     last = now;
     ++_frames;
     _world->Frame(delta);
     _platform->EndFrame(*_world);
+    if (_limiter) _limiter->Wait();
     return true;
 }
 

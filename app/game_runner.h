@@ -2,8 +2,10 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "app/app_options.h"
+#include "app/frame_limiter.h"
 
 namespace engine {
 class Platform;
@@ -16,15 +18,20 @@ namespace vxapp {
 ///
 /// Headless (--headless, or no display: no DISPLAY, WAYLAND_DISPLAY or SDL_VIDEODRIVER) frames run on the
 /// simulated clock, 1/60 s each, as fast as they can; without --frames or --seconds such a run stops
-/// after kDefaultHeadlessFrames. With a display the "sdl" window back end runs frames on the real
-/// clock, holding it while the window is paused, until --frames, --seconds, the window closes or a
-/// quit request. A window that cannot start falls back to headless with a warning. With SDL's offscreen
-/// driver (SDL_VIDEODRIVER=offscreen: frames rendered with no screen, unpaced) the window back end runs
-/// on the simulated clock like a headless run, so its frames and screenshots are repeatable.
+/// after kDefaultHeadlessFrames. Before each such frame the driver waits for the world's PendingWork
+/// (a remote fetch, up to its own timeout), so an answer arrives at the same frame however fast the
+/// network is. With a display the "sdl" window back end runs frames on the real clock, holding it while
+/// the window is paused, until --frames, --seconds, the window closes or a quit request; where vsync is
+/// not in effect the loop sleeps to keep to the project's targetFrameRate. A window that cannot start
+/// falls back to headless with a warning. With SDL's offscreen driver (SDL_VIDEODRIVER=offscreen:
+/// frames rendered with no screen, unpaced) the window back end runs on the simulated clock like a
+/// headless run, so its frames and screenshots are repeatable.
 class GameRunner {
 public:
     static constexpr double kHeadlessFrame = 1.0 / 60.0;
     static constexpr std::int64_t kDefaultHeadlessFrames = 600;
+    /// Frame rate of a window without vsync when project.json has no valid targetFrameRate.
+    static constexpr double kDefaultTargetFrameRate = 60;
 
     explicit GameRunner(const AppOptions& options);
     ~GameRunner();
@@ -41,14 +48,19 @@ private:
     /// Build index of the start scene; -1 after an error line listing the build scenes.
     int StartSceneIndex();
     void StartPlatform();
+    /// project.json's targetFrameRate (frames per second, 1..1000); the default after an error line
+    /// when it is not such a number, and silently when it is absent.
+    double TargetFrameRate() const;
     void Loop();
     /// One pass of the loop; false when the run should end.
     bool Tick(std::chrono::steady_clock::time_point& last);
     bool LimitReached() const;
+    void WaitForPendingWork();
 
     const AppOptions& _options;
     std::unique_ptr<engine::World> _world;
     std::unique_ptr<engine::Platform> _platform;
+    std::optional<FrameLimiter> _limiter;  ///< a real-clock window without vsync
     std::int64_t _frames = 0;
     std::int64_t _frameLimit = -1;  ///< -1: none
     double _realSeconds = 0;

@@ -226,38 +226,61 @@ std::shared_ptr<const void> AssetDatabase::LoadAny(const std::string& path, std:
 std::shared_ptr<const void> AssetDatabase::LoadRecord(const std::string& path, const TypeInfo* requested,
                                                        bool quietOnOtherType) {
     auto it = _records.find(path);
-    if (it == _records.end()) {
-        if (std::find(_loading.begin(), _loading.end(), path) != _loading.end()) {
-            Log::Error(fmt::format("{}: /: refers to itself through other assets", path));
-            return nullptr;
-        }
-        Record rec;
-        auto j = Json(path);
-        if (j && !j->is_object()) {
-            Log::Error(fmt::format("{}: /: expected an object with a \"type\"", path));
-        } else if (j && (!j->contains("type") || !(*j)["type"].is_string())) {
-            Log::Error(fmt::format("{}: /type: expected the name of a data asset type", path));
-        } else if (j) {
-            const std::string typeName = (*j)["type"].get<std::string>();
-            const TypeInfo* actual = TypeRegistry::Find(typeName);
-            if (!actual)
-                Log::Error(fmt::format("{}: /type: unknown type '{}'", path, typeName));
-            else if (!actual->createRecord)
-                Log::Error(fmt::format("{}: /type: '{}' is not a data asset type", path, typeName));
-            else {
-                rec.type = actual;
-                rec.object = actual->createRecord();
-                FieldContext ctx;
-                ctx.file = path;
-                ctx.loadAsset = [this](const std::string& p, std::type_index t) { return LoadAny(p, t); };
-                _loading.push_back(path);
-                TypeRegistry::ReadFields(*actual, rec.object.get(), *j, ctx);
-                _loading.pop_back();
-            }
-        }
-        it = _records.emplace(path, std::move(rec)).first;
+    if (it != _records.end()) return Answer(it->second, path, requested, quietOnOtherType);
+    if (std::find(_loading.begin(), _loading.end(), path) != _loading.end()) {
+        Log::Error(fmt::format("{}: /: refers to itself through other assets", path));
+        return nullptr;
     }
-    const Record& rec = it->second;
+    // Each asset read here may name another; a chain of them is content, so its depth is bounded.
+    if (_loading.size() >= static_cast<std::size_t>(kMaxNesting)) {
+        Log::Error(fmt::format("{}: /: data assets refer to one another more than {} deep", path, kMaxNesting));
+        ++_nestingRefusals;
+        return nullptr;
+    }
+    const std::size_t refusalsBefore = _nestingRefusals;
+    Record rec = ReadRecord(path);
+    // An asset cut short by the bound was read deep in another's chain; on its own it may load whole,
+    // so only the outermost asset of the chain keeps that result.
+    if (_nestingRefusals != refusalsBefore && !_loading.empty()) return Answer(rec, path, requested, quietOnOtherType);
+    it = _records.emplace(path, std::move(rec)).first;
+    return Answer(it->second, path, requested, quietOnOtherType);
+}
+
+AssetDatabase::Record AssetDatabase::ReadRecord(const std::string& path) {
+    Record rec;
+    auto j = Json(path);
+    if (!j) return rec;
+    if (!j->is_object()) {
+        Log::Error(fmt::format("{}: /: expected an object with a \"type\"", path));
+        return rec;
+    }
+    if (!j->contains("type") || !(*j)["type"].is_string()) {
+        Log::Error(fmt::format("{}: /type: expected the name of a data asset type", path));
+        return rec;
+    }
+    const std::string typeName = (*j)["type"].get<std::string>();
+    const TypeInfo* actual = TypeRegistry::Find(typeName);
+    if (!actual) {
+        Log::Error(fmt::format("{}: /type: unknown type '{}'", path, typeName));
+        return rec;
+    }
+    if (!actual->createRecord) {
+        Log::Error(fmt::format("{}: /type: '{}' is not a data asset type", path, typeName));
+        return rec;
+    }
+    rec.type = actual;
+    rec.object = actual->createRecord();
+    FieldContext ctx;
+    ctx.file = path;
+    ctx.loadAsset = [this](const std::string& p, std::type_index t) { return LoadAny(p, t); };
+    _loading.push_back(path);
+    TypeRegistry::ReadFields(*actual, rec.object.get(), *j, ctx);
+    _loading.pop_back();
+    return rec;
+}
+
+std::shared_ptr<const void> AssetDatabase::Answer(const Record& rec, const std::string& path, const TypeInfo* requested,
+                                                  bool quietOnOtherType) {
     if (!rec.object) return nullptr;
     if (!requested) return rec.object;
     void* p = UpcastTo(*rec.type, *requested, rec.object.get());

@@ -27,6 +27,10 @@ class AssetDatabase {
 public:
     explicit AssetDatabase(World& world);
 
+    /// Data assets may name other data assets up to this many deep; a longer chain is an error line
+    /// naming the file, and its last link is left out.
+    static constexpr int kMaxNesting = 256;
+
     /// assets/project.json, read at construction (defaults when missing or broken, with an error line).
     const ProjectSettings& Project() const { return _project; }
 
@@ -80,8 +84,14 @@ private:
     /// answers null, with an error line unless `quietOnOtherType`.
     std::shared_ptr<const void> LoadRecord(const std::string& path, const TypeInfo* requested,
                                            bool quietOnOtherType);
+    /// Reads and fills the record of one file (the assets it names load on the way).
+    Record ReadRecord(const std::string& path);
+    /// The record as `requested` (see LoadRecord).
+    std::shared_ptr<const void> Answer(const Record& rec, const std::string& path, const TypeInfo* requested,
+                                       bool quietOnOtherType);
     std::unordered_map<std::string, Record> _records;  // key: path
     std::vector<std::string> _loading;                 // data assets being read (cycle guard)
+    std::size_t _nestingRefusals = 0;                  // assets refused for nesting too deep, ever
     World& _world;
     ProjectSettings _project;
     std::recursive_mutex _mutex;

@@ -54,7 +54,12 @@ public:
         if (!_frames.empty()) _frames.pop_back();
         return true;
     }
-    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override { return false; }
+    bool parse_error(std::size_t position, const std::string&, const nlohmann::detail::exception&) override {
+        _errorByte = position;
+        return false;
+    }
+    /// Where the parser stopped (1-based byte), once it failed.
+    std::size_t ErrorByte() const { return _errorByte; }
 
 private:
     struct Frame {
@@ -67,7 +72,16 @@ private:
         return true;
     }
     std::vector<Frame> _frames;
+    std::size_t _errorByte = 0;
 };
+
+// nlohmann's texts start with "[json.exception.<kind>.<id>] " and parse errors repeat the place.
+std::string Explanation(const nlohmann::json::exception& e) {
+    std::string what = e.what();
+    if (auto colon = what.rfind(": "); colon != std::string::npos) return what.substr(colon + 2);
+    if (auto bracket = what.find("] "); bracket != std::string::npos) return what.substr(bracket + 2);
+    return what;
+}
 
 std::string LineAndColumn(const std::string& text, std::size_t byte) {
     std::size_t line = 1, column = 1;
@@ -98,14 +112,16 @@ JsonFileResult ReadJsonFile(const std::string& fullPath) {
     try {
         r.value = nlohmann::json::parse(text);
         r.ok = true;
-    } catch (const nlohmann::json::parse_error& e) {
+    } catch (const nlohmann::json::exception& e) {
+        // A syntax error, or a number too large for a double (1e400): either way the parser names no
+        // path, so a second pass that builds nothing follows it to where it stopped.
         PathTracker tracker;
         nlohmann::json::sax_parse(text, &tracker);
         r.path = tracker.Path();
-        std::string what = e.what();
-        // nlohmann's text repeats the byte offset; keep its explanation after the last ": ".
-        if (auto colon = what.rfind(": "); colon != std::string::npos) what = what.substr(colon + 2);
-        r.error = "syntax error at " + LineAndColumn(text, e.byte) + ": " + what;
+        if (const auto* syntax = dynamic_cast<const nlohmann::json::parse_error*>(&e))
+            r.error = "syntax error at " + LineAndColumn(text, syntax->byte) + ": " + Explanation(e);
+        else
+            r.error = "number out of range at " + LineAndColumn(text, tracker.ErrorByte()) + ": " + Explanation(e);
     }
     return r;
 }

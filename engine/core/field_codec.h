@@ -3,8 +3,10 @@
 // Vec2/3/4, Quat (three Euler degrees or x, y, z, w), Color ([r, g, b(, a)] or "#RRGGBB(AA)"),
 // std::vector and std::array of supported values, Ref<T> (a local id in the same file), shared
 // pointers to data assets (a path), TemplateRef (a path), SceneEvent, and registered record types
-// (a JSON object of their fields).
+// (a JSON object of their fields). A number that does not fit its field (out of range, or not whole
+// for an integer) is an error line and the field keeps its value.
 #include <array>
+#include <limits>
 #include <memory>
 #include <string>
 #include <type_traits>
@@ -48,6 +50,29 @@ struct IsSharedPtr<std::shared_ptr<T>> : std::true_type {};
 /// Types with their own JSON form (SceneEvent) derive from this.
 struct CustomJsonField {};
 
+/// A JSON integer (or a whole float) within [min, max] into `out`; anything else is an error line that
+/// names the value and the range, and `out` is left as it was.
+bool ReadSignedInteger(const nlohmann::json& j, long long min, long long max, long long& out, const FieldContext& ctx);
+bool ReadUnsignedInteger(const nlohmann::json& j, unsigned long long max, unsigned long long& out,
+                         const FieldContext& ctx);
+/// A JSON number that fits a float; an error line otherwise.
+bool ReadFloat(const nlohmann::json& j, float& out, const FieldContext& ctx);
+
+template <class I>
+bool ReadInteger(const nlohmann::json& j, I& out, const FieldContext& ctx) {
+    using Limits = std::numeric_limits<I>;
+    if constexpr (std::is_signed_v<I>) {
+        long long v = 0;
+        if (!ReadSignedInteger(j, Limits::min(), Limits::max(), v, ctx)) return false;
+        out = static_cast<I>(v);
+    } else {
+        unsigned long long v = 0;
+        if (!ReadUnsignedInteger(j, Limits::max(), v, ctx)) return false;
+        out = static_cast<I>(v);
+    }
+    return true;
+}
+
 bool ReadFloatArray(const nlohmann::json& j, float* out, int minCount, int maxCount, const FieldContext& ctx);
 bool ReadColor(const nlohmann::json& j, Color& out, const FieldContext& ctx);
 void ReadRecord(std::type_index type, void* self, const nlohmann::json& j, const FieldContext& ctx);
@@ -69,13 +94,19 @@ void ReadValue(const nlohmann::json& j, V& out, const FieldContext& ctx) {
         else
             FieldError(ctx, "expected a boolean");
     } else if constexpr (std::is_enum_v<V>) {
-        if (j.is_number_integer())
-            out = static_cast<V>(j.get<long long>());
-        else
+        std::underlying_type_t<V> v{};
+        if (!j.is_number_integer())
             FieldError(ctx, "expected an integer (enumeration value)");
+        else if (ReadInteger(j, v, ctx))
+            out = static_cast<V>(v);
     } else if constexpr (std::is_integral_v<V>) {
         if (j.is_number())
-            out = static_cast<V>(j.is_number_integer() ? j.get<long long>() : static_cast<long long>(j.get<double>()));
+            ReadInteger(j, out, ctx);
+        else
+            FieldError(ctx, "expected a number");
+    } else if constexpr (std::is_same_v<V, float>) {
+        if (j.is_number())
+            ReadFloat(j, out, ctx);
         else
             FieldError(ctx, "expected a number");
     } else if constexpr (std::is_floating_point_v<V>) {

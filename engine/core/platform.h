@@ -32,6 +32,8 @@ public:
     virtual void Finish(World& world) {}
     /// Whether the simulation should hold its clock (the window lost focus).
     virtual bool Paused() const { return false; }
+    /// Whether presenting a frame waits for the display (vsync), which paces the loop by itself.
+    virtual bool VsyncInEffect() const { return false; }
 
     using Factory = std::function<std::unique_ptr<Platform>(const PlatformOptions&)>;
     /// Window back ends register themselves by name ("sdl"); the app picks one.

@@ -1,12 +1,44 @@
 #include "engine/core/scene_event.h"
 
+#include <fmt/format.h>
+
 #include "engine/core/log.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/type_registry.h"
 
 namespace engine::detail {
+namespace {
+
+// Content can wire events into a loop (A's call raises B, B's raises A). Nested calls are counted so
+// such a loop ends with an error line instead of running the stack out.
+constexpr int kMaxNestedCalls = 256;
+thread_local int g_nestedCalls = 0;
+
+struct NestedCall {
+    NestedCall() { ++g_nestedCalls; }
+    ~NestedCall() { --g_nestedCalls; }
+    NestedCall(const NestedCall&) = delete;
+    NestedCall& operator=(const NestedCall&) = delete;
+};
+
+void RunSceneCall(const SceneCall& call, const nlohmann::json* passed);
+
+}  // namespace
 
 void InvokeSceneCall(const SceneCall& call, const nlohmann::json* passed) {
+    if (g_nestedCalls >= kMaxNestedCalls) {
+        Log::Error(fmt::format("Scene event: calls nest more than {} deep (events that raise each other?); '{}' is "
+                               "skipped",
+                               kMaxNestedCalls, call.operation));
+        return;
+    }
+    NestedCall nested;
+    RunSceneCall(call, passed);
+}
+
+namespace {
+
+void RunSceneCall(const SceneCall& call, const nlohmann::json* passed) {
     SceneObject* target = call.target.Get();
     if (!target) {
         Log::Error("Scene event call '" + call.operation + "' has no target object");
@@ -39,6 +71,8 @@ void InvokeSceneCall(const SceneCall& call, const nlohmann::json* passed) {
     }
     Log::Error("Scene event: '" + target->Name() + "' has no " + type->name);
 }
+
+}  // namespace
 
 void ReadSceneCalls(const nlohmann::json& j, std::vector<SceneCall>& out, const FieldContext& ctx) {
     out.clear();

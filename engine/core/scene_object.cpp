@@ -39,16 +39,36 @@ void SceneObject::OnHierarchyActivityMayHaveChanged(bool) {
     RefreshActivity();
 }
 
-void SceneObject::RefreshActivity() {
+bool SceneObject::RefreshOwnActivity() {
     const Transform* parent = _transform.Parent();
     bool now = _activeSelf && !_destroyed && (!parent || parent->Owner().ActiveInHierarchy());
-    if (now == _activeInHierarchy) return;
+    if (now == _activeInHierarchy) return false;
     _activeInHierarchy = now;
     if (!now)
         for (std::size_t i = 0; i < _components.size(); ++i) _world.StopRoutinesOf(*_components[i]);
     for (std::size_t i = 0; i < _components.size(); ++i) _world.UpdateActivity(*_components[i]);
-    std::vector<Transform*> children = _transform.Children();
-    for (Transform* child : children) child->Owner().RefreshActivity();
+    return true;
+}
+
+void SceneObject::RefreshActivity() {
+    if (!RefreshOwnActivity()) return;
+    // Children follow, depth first, without recursion. Hooks may change the hierarchy, so each object's
+    // children are read after its own hooks ran, and the list read then is the one walked.
+    struct Level {
+        std::vector<Transform*> children;
+        std::size_t next = 0;
+    };
+    std::vector<Level> stack;
+    stack.push_back({_transform.Children()});
+    while (!stack.empty()) {
+        Level& level = stack.back();
+        if (level.next == level.children.size()) {
+            stack.pop_back();
+            continue;
+        }
+        SceneObject& child = level.children[level.next++]->Owner();
+        if (child.RefreshOwnActivity() && child._transform.ChildCount() > 0) stack.push_back({child._transform.Children()});
+    }
 }
 
 }  // namespace engine

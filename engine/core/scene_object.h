@@ -72,14 +72,17 @@ public:
                 if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
         return out;
     }
-    /// On self, then children depth first; inactive objects only with includeInactive.
+    /// On self, then children depth first (any depth); inactive objects only with includeInactive.
     template <class T>
     T* GetComponentInChildren(bool includeInactive = false) const {
-        if (!includeInactive && !_activeInHierarchy) return nullptr;
-        if (T* t = GetComponent<T>()) return t;
-        for (Transform* c : _transform.Children())
-            if (T* t = c->Owner().GetComponentInChildren<T>(includeInactive)) return t;
-        return nullptr;
+        T* found = nullptr;
+        _transform.Walk([&](const Transform& t) {
+            const SceneObject& o = t.Owner();
+            if (!includeInactive && !o._activeInHierarchy) return WalkStep::SkipChildren;
+            found = o.GetComponent<T>();
+            return found ? WalkStep::Stop : WalkStep::Into;
+        });
+        return found;
     }
     template <class T>
     std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const {
@@ -107,12 +110,19 @@ private:
 
     template <class T>
     void CollectInChildren(std::vector<T*>& out, bool includeInactive) const {
-        if (!includeInactive && !_activeInHierarchy) return;
-        for (T* t : GetComponents<T>()) out.push_back(t);
-        for (Transform* c : _transform.Children()) c->Owner().CollectInChildren(out, includeInactive);
+        _transform.Walk([&](const Transform& t) {
+            const SceneObject& o = t.Owner();
+            if (!includeInactive && !o._activeInHierarchy) return WalkStep::SkipChildren;
+            for (auto& c : o._components)
+                if (!c->_destroyed)
+                    if (auto* k = dynamic_cast<T*>(c.get())) out.push_back(k);
+            return WalkStep::Into;
+        });
     }
     void Attach(std::unique_ptr<Component> component, const TypeInfo* type);
     void RefreshActivity();
+    /// Updates this object's own active-in-hierarchy flag and hooks; true when it changed.
+    bool RefreshOwnActivity();
 
     World& _world;
     Scene* _scene;

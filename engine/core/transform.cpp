@@ -6,10 +6,36 @@
 
 namespace engine {
 
+namespace {
+// Scratch space for the walks below; they call no outside code, so one per thread is never shared.
+std::vector<Transform*>& Scratch() {
+    thread_local std::vector<Transform*> scratch;
+    scratch.clear();
+    return scratch;
+}
+}  // namespace
+
 void Transform::MarkChanged() {
     _dirty = true;
     ++_version;
-    for (Transform* c : _children) c->MarkChanged();
+    // Every descendant's world values and version change too. Children first, as most have none of
+    // their own; deeper levels are walked without recursion.
+    bool deeper = false;
+    for (Transform* c : _children) {
+        c->_dirty = true;
+        ++c->_version;
+        deeper = deeper || !c->_children.empty();
+    }
+    if (!deeper) return;
+    std::vector<Transform*>& pending = Scratch();
+    for (Transform* c : _children) pending.insert(pending.end(), c->_children.begin(), c->_children.end());
+    while (!pending.empty()) {
+        Transform* t = pending.back();
+        pending.pop_back();
+        t->_dirty = true;
+        ++t->_version;
+        pending.insert(pending.end(), t->_children.begin(), t->_children.end());
+    }
 }
 
 void Transform::SetLocalPosition(Vec3 p) {
@@ -27,13 +53,40 @@ void Transform::SetLocalScale(Vec3 s) {
 Vec3 Transform::LocalEulerAngles() const { return math::ToEuler(_localRotation); }
 void Transform::SetLocalEulerAngles(Vec3 degrees) { SetLocalRotation(math::FromEuler(degrees)); }
 
-const Mat4& Transform::LocalToWorld() const {
-    if (_dirty) {
-        Mat4 local = glm::translate(Mat4(1), _localPosition) * glm::mat4_cast(_localRotation) *
-                     glm::scale(Mat4(1), _localScale);
-        _localToWorld = _parent ? _parent->LocalToWorld() * local : local;
-        _dirty = false;
+void Transform::ComputeWorld() const {
+    // translate * rotate * scale, written out: the rotation's columns scaled, the position last.
+    Mat4 local = glm::mat4_cast(_localRotation);
+    local[0] *= _localScale.x;
+    local[1] *= _localScale.y;
+    local[2] *= _localScale.z;
+    local[3] = Vec4(_localPosition, 1);
+    if (_parent) {
+        _localToWorld = _parent->_localToWorld * local;
+        _worldRotation = _parent->_worldRotation * _localRotation;
+        _lossyScale = _parent->_lossyScale * _localScale;
+    } else {
+        _localToWorld = local;
+        _worldRotation = _localRotation;
+        _lossyScale = _localScale;
     }
+    _dirty = false;
+}
+
+void Transform::UpdateWorld() const {
+    if (!_parent || !_parent->_dirty) return ComputeWorld();
+    if (!_parent->_parent || !_parent->_parent->_dirty) {  // the usual case after a parent moved
+        _parent->ComputeWorld();
+        return ComputeWorld();
+    }
+    // The dirty parents form an unbroken run above this one: collect it, then compute top down.
+    std::vector<Transform*>& chain = Scratch();
+    for (Transform* t = _parent; t && t->_dirty; t = t->_parent) chain.push_back(t);
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) (*it)->ComputeWorld();
+    ComputeWorld();
+}
+
+const Mat4& Transform::LocalToWorld() const {
+    if (_dirty) UpdateWorld();
     return _localToWorld;
 }
 
@@ -44,7 +97,11 @@ void Transform::SetPosition(Vec3 p) {
     MarkChanged();
 }
 
-Quat Transform::Rotation() const { return _parent ? _parent->Rotation() * _localRotation : _localRotation; }
+Quat Transform::Rotation() const {
+    if (!_parent) return _localRotation;  // no matrix to build for a root
+    if (_dirty) UpdateWorld();
+    return _worldRotation;
+}
 
 void Transform::SetRotation(Quat r) {
     r = glm::normalize(r);
@@ -60,7 +117,11 @@ void Transform::SetPositionAndRotation(Vec3 p, Quat r) {
 Vec3 Transform::EulerAngles() const { return math::ToEuler(Rotation()); }
 void Transform::SetEulerAngles(Vec3 degrees) { SetRotation(math::FromEuler(degrees)); }
 
-Vec3 Transform::LossyScale() const { return _parent ? _parent->LossyScale() * _localScale : _localScale; }
+Vec3 Transform::LossyScale() const {
+    if (!_parent) return _localScale;
+    if (_dirty) UpdateWorld();
+    return _lossyScale;
+}
 
 void Transform::SetForward(Vec3 direction) {
     if (glm::length(direction) < 1e-6f) return;
@@ -107,10 +168,15 @@ void Transform::DetachFromParent() {
 
 void Transform::SetParent(Transform* parent, bool keepWorld) {
     if (parent == _parent) return;
-    if (parent && (parent == this || parent->IsChildOf(*this))) return;  // would make a cycle
-    Vec3 p = Position();
-    Quat r = Rotation();
-    Vec3 s = LossyScale();
+    // Would make a cycle. Only a transform with children can have the new parent below it.
+    if (parent && (parent == this || (!_children.empty() && parent->IsChildOf(*this)))) return;
+    Vec3 p, s;
+    Quat r;
+    if (keepWorld) {
+        p = Position();
+        r = Rotation();
+        s = LossyScale();
+    }
     bool wasActive = _owner.ActiveInHierarchy();
     DetachFromParent();
     _parent = parent;
@@ -140,16 +206,36 @@ void Transform::SetSiblingIndex(int index) {
 }
 
 Transform* Transform::Find(std::string_view path) const {
-    std::string_view head = path, rest;
-    if (auto slash = path.find('/'); slash != std::string_view::npos) {
-        head = path.substr(0, slash);
-        rest = path.substr(slash + 1);
-    }
-    for (Transform* c : _children) {
-        if (c->Owner().Name() == head) {
-            if (rest.empty()) return c;
-            if (Transform* found = c->Find(rest)) return found;
+    std::vector<std::string_view> names;
+    for (std::size_t start = 0;;) {
+        const std::size_t slash = path.find('/', start);
+        if (slash == std::string_view::npos) {
+            names.push_back(path.substr(start));
+            break;
         }
+        names.push_back(path.substr(start, slash - start));
+        start = slash + 1;
+    }
+    if (names.size() > 1 && names.back().empty()) names.pop_back();  // "a/" names "a"
+    // Depth first over (transform, names it matched so far): same-named children are tried in order,
+    // each one's subtree before the next.
+    struct Step {
+        const Transform* at;
+        std::size_t matched;
+    };
+    std::vector<Step> pending{{this, 0}};
+    while (!pending.empty()) {
+        const Step s = pending.back();
+        pending.pop_back();
+        const std::string_view name = names[s.matched];
+        const auto& children = s.at->_children;
+        if (s.matched + 1 == names.size()) {
+            for (Transform* c : children)
+                if (c->Owner().Name() == name) return c;
+            continue;
+        }
+        for (auto it = children.rbegin(); it != children.rend(); ++it)
+            if ((*it)->Owner().Name() == name) pending.push_back({*it, s.matched + 1});
     }
     return nullptr;
 }

@@ -11,6 +11,9 @@ class SceneObject;
 
 enum class Space { World, Self };
 
+/// What a hierarchy walk does after visiting a transform.
+enum class WalkStep { Into, SkipChildren, Stop };
+
 /// Position, rotation and scale of a scene object within its parent, and the hierarchy.
 class Transform {
 public:
@@ -29,6 +32,8 @@ public:
     Vec3 LocalEulerAngles() const;
     void SetLocalEulerAngles(Vec3 degrees);
 
+    /// World placement. Cached with the world matrix: computed on first use after this transform or a
+    /// parent changed, without recursion however deep the hierarchy.
     Vec3 Position() const;
     void SetPosition(Vec3 p);
     Quat Rotation() const;
@@ -71,10 +76,17 @@ public:
     Transform* Child(std::size_t index) const { return index < _children.size() ? _children[index] : nullptr; }
     int SiblingIndex() const;
     void SetSiblingIndex(int index);
-    /// Child by name, or a "a/b/c" path of names below this transform; null when absent.
+    /// Child by name, or a "a/b/c" path of names below this transform; null when absent. Where several
+    /// children share a name, the first whose subtree holds the rest of the path wins.
     Transform* Find(std::string_view path) const;
     Transform* Root();
     bool IsChildOf(const Transform& ancestor) const;
+
+    /// Visits this transform and every descendant, a parent before its children and children in order,
+    /// without recursion, so any depth is safe. `visit(const Transform&)` answers a WalkStep; the hierarchy
+    /// must not change during the walk.
+    template <class F>
+    void Walk(F&& visit) const;
 
     /// Grows whenever this transform or one of its parents changes; lets caches (physics, rendering)
     /// tell whether gameplay code moved the object.
@@ -83,6 +95,10 @@ public:
 private:
     void MarkChanged();
     void DetachFromParent();
+    /// Brings the cached world values of this transform and its dirty parents up to date.
+    void UpdateWorld() const;
+    /// Computes the cached world values from the locals and the (clean) parent.
+    void ComputeWorld() const;
 
     SceneObject& _owner;
     Vec3 _localPosition{0};
@@ -90,9 +106,28 @@ private:
     Vec3 _localScale{1};
     Transform* _parent = nullptr;
     std::vector<Transform*> _children;
-    mutable Mat4 _localToWorld{1};
+    // World values, valid while !_dirty. A change marks the transform and all its descendants dirty,
+    // so a clean transform always has clean parents. The flag sits next to the matrix, so the common
+    // clean read touches one stretch of memory.
     mutable bool _dirty = true;
+    mutable Mat4 _localToWorld{1};
+    mutable Quat _worldRotation{1, 0, 0, 0};
+    mutable Vec3 _lossyScale{1};
     std::uint64_t _version = 1;
 };
+
+template <class F>
+void Transform::Walk(F&& visit) const {
+    const WalkStep first = visit(*this);
+    if (first != WalkStep::Into || _children.empty()) return;
+    std::vector<Transform*> pending(_children.rbegin(), _children.rend());
+    while (!pending.empty()) {
+        Transform* t = pending.back();
+        pending.pop_back();
+        const WalkStep step = visit(static_cast<const Transform&>(*t));
+        if (step == WalkStep::Stop) return;
+        if (step == WalkStep::Into) pending.insert(pending.end(), t->_children.rbegin(), t->_children.rend());
+    }
+}
 
 }  // namespace engine

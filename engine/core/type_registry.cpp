@@ -1,5 +1,8 @@
 #include "engine/core/type_registry.h"
 
+#include <climits>
+#include <cmath>
+#include <limits>
 #include <mutex>
 #include <unordered_map>
 
@@ -163,11 +166,90 @@ const FieldContext& ChildContext(const FieldContext& ctx, std::size_t index, Fie
     return storage;
 }
 
+namespace {
+template <class Bound>
+bool OutOfRange(const nlohmann::json& j, const FieldContext& ctx, Bound min, Bound max) {
+    ctx.Error(fmt::format("{} does not fit this field ({} to {})", j.dump(), min, max));
+    return false;
+}
+
+bool FitsFloat(double d) { return std::abs(d) <= static_cast<double>(std::numeric_limits<float>::max()); }
+
+bool NotAFloat(const nlohmann::json& j, const FieldContext& ctx) {
+    ctx.Error(fmt::format("{} does not fit this field (a float)", j.dump()));
+    return false;
+}
+
+// A float value that is whole and within [min, maxPlusOne), so casting it to the integer type is exact.
+template <class Bound>
+bool WholeFloatFits(const nlohmann::json& j, const FieldContext& ctx, Bound min, Bound max) {
+    const double d = j.get<double>();
+    if (d != std::trunc(d)) {
+        ctx.Error(fmt::format("expected a whole number, not {}", j.dump()));
+        return false;
+    }
+    // (double)max + 1 is exact up to 32 bits and rounds to 2^63 or 2^64 for 64, the true bound either way.
+    if (d < static_cast<double>(min) || d >= static_cast<double>(max) + 1.0) return OutOfRange(j, ctx, min, max);
+    return true;
+}
+}  // namespace
+
+bool ReadSignedInteger(const nlohmann::json& j, long long min, long long max, long long& out, const FieldContext& ctx) {
+    if (j.is_number_unsigned()) {
+        const unsigned long long u = j.get<unsigned long long>();
+        if (u > static_cast<unsigned long long>(max)) return OutOfRange(j, ctx, min, max);
+        out = static_cast<long long>(u);
+    } else if (j.is_number_integer()) {
+        const long long v = j.get<long long>();
+        if (v < min || v > max) return OutOfRange(j, ctx, min, max);
+        out = v;
+    } else if (j.is_number_float()) {
+        if (!WholeFloatFits(j, ctx, min, max)) return false;
+        out = static_cast<long long>(j.get<double>());
+    } else {
+        ctx.Error("expected a number");
+        return false;
+    }
+    return true;
+}
+
+bool ReadUnsignedInteger(const nlohmann::json& j, unsigned long long max, unsigned long long& out,
+                         const FieldContext& ctx) {
+    if (j.is_number_unsigned()) {
+        const unsigned long long u = j.get<unsigned long long>();
+        if (u > max) return OutOfRange(j, ctx, 0ull, max);
+        out = u;
+    } else if (j.is_number_integer()) {
+        return OutOfRange(j, ctx, 0ull, max);  // a signed JSON integer is a negative one
+    } else if (j.is_number_float()) {
+        if (!WholeFloatFits(j, ctx, 0ull, max)) return false;
+        out = static_cast<unsigned long long>(j.get<double>());
+    } else {
+        ctx.Error("expected a number");
+        return false;
+    }
+    return true;
+}
+
+bool ReadFloat(const nlohmann::json& j, float& out, const FieldContext& ctx) {
+    // Beyond the float range the value would turn infinite, and the cast is undefined.
+    const double d = j.get<double>();
+    if (!FitsFloat(d)) return NotAFloat(j, ctx);
+    out = static_cast<float>(d);
+    return true;
+}
+
 bool ReadFloatArray(const nlohmann::json& j, float* out, int minCount, int maxCount, const FieldContext& ctx) {
     if (j.is_object()) {
         static const char* names[] = {"x", "y", "z", "w"};
         for (int i = 0; i < maxCount; ++i)
-            if (j.contains(names[i]) && j[names[i]].is_number()) out[i] = j[names[i]].get<float>();
+            if (j.contains(names[i]) && j[names[i]].is_number()) {
+                const double d = j[names[i]].get<double>();
+                if (FitsFloat(d))
+                    out[i] = static_cast<float>(d);
+                else
+                    NotAFloat(j[names[i]], ctx.At(names[i]));
+            }
         return true;
     }
     if (!j.is_array() || static_cast<int>(j.size()) < minCount || static_cast<int>(j.size()) > maxCount) {
@@ -180,7 +262,9 @@ bool ReadFloatArray(const nlohmann::json& j, float* out, int minCount, int maxCo
             return false;
         }
     }
-    for (std::size_t i = 0; i < j.size(); ++i) out[i] = j[i].get<float>();
+    for (std::size_t i = 0; i < j.size(); ++i)
+        if (!FitsFloat(j[i].get<double>())) return NotAFloat(j[i], ctx.At(i));
+    for (std::size_t i = 0; i < j.size(); ++i) out[i] = static_cast<float>(j[i].get<double>());
     return true;
 }
 
@@ -219,6 +303,10 @@ nlohmann::json WriteRecord(std::type_index type, const void* self) {
 Object* ResolveObject(const nlohmann::json& j, const FieldContext& ctx) {
     if (!j.is_number_integer()) {
         ctx.Error("expected the local id of an object");
+        return nullptr;
+    }
+    if (j.is_number_unsigned() && j.get<unsigned long long>() > static_cast<unsigned long long>(LLONG_MAX)) {
+        ctx.Error(fmt::format("reference to id {} resolves to nothing", j.dump()));
         return nullptr;
     }
     Object* o = ctx.resolveObject ? ctx.resolveObject(j.get<long long>()) : nullptr;

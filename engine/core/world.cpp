@@ -209,17 +209,29 @@ void World::KeepAcrossLoads(SceneObject& object) {
 }
 
 void World::AdoptIntoScene(SceneObject& object, Scene& scene) {
-    Scene* from = object._scene;
-    if (from != &scene) {
-        for (auto& slot : from->_objects) {
-            if (slot.get() == &object) {
-                scene._objects.push_back(std::move(slot));
-                break;
-            }
-        }
-        object._scene = &scene;
+    // The object and its descendants, parents first; each scene they leave is read once, so a big or
+    // deep tree moves in one pass.
+    std::vector<SceneObject*> moving;
+    object.GetTransform().Walk([&](const Transform& t) {
+        if (t.Owner()._scene != &scene) moving.push_back(&t.Owner());
+        return WalkStep::Into;
+    });
+    if (moving.empty()) return;
+    std::unordered_map<const SceneObject*, std::size_t> order;
+    std::vector<Scene*> from;
+    for (std::size_t i = 0; i < moving.size(); ++i) {
+        order.emplace(moving[i], i);
+        if (std::find(from.begin(), from.end(), moving[i]->_scene) == from.end()) from.push_back(moving[i]->_scene);
     }
-    for (Transform* c : object.GetTransform().Children()) AdoptIntoScene(c->Owner(), scene);
+    std::vector<std::unique_ptr<SceneObject>> slots(moving.size());
+    for (Scene* f : from)
+        for (auto& slot : f->_objects)
+            if (slot && slot->_scene == f)
+                if (auto it = order.find(slot.get()); it != order.end()) slots[it->second] = std::move(slot);
+    for (std::size_t i = 0; i < moving.size(); ++i) {
+        if (slots[i]) scene._objects.push_back(std::move(slots[i]));
+        moving[i]->_scene = &scene;
+    }
 }
 
 SceneObject& World::CreateObject(std::string name, Transform* parent, Scene* scene) {
@@ -247,10 +259,36 @@ void World::DestroyNow(SceneObject& object) { DestroyObjectNow(object, true); }
 void World::DestroyNow(Component& component) { DestroyComponentNow(component); }
 
 void World::DestroyObjectNow(SceneObject& object, bool detach) {
-    if (object._destroyed) return;
-    object._destroyPending = true;
-    std::vector<Transform*> children = object.GetTransform().Children();
-    for (Transform* c : children) DestroyObjectNow(c->Owner(), true);
+    // Children go before their parent, depth first, without recursion however deep the tree. Each
+    // object's children are the ones it had when its destruction began.
+    struct Level {
+        SceneObject* object;
+        bool detach;
+        std::vector<Transform*> children;
+        std::size_t next = 0;
+    };
+    std::vector<Level> stack;
+    auto begin = [&stack](SceneObject& o, bool d) {
+        if (o._destroyed) return;
+        o._destroyPending = true;
+        stack.push_back({&o, d, o.GetTransform().Children()});
+    };
+    begin(object, detach);
+    while (!stack.empty()) {
+        Level& level = stack.back();
+        if (level.next < level.children.size()) {
+            SceneObject& child = level.children[level.next++]->Owner();
+            begin(child, true);
+            continue;
+        }
+        SceneObject& o = *level.object;
+        const bool d = level.detach;
+        stack.pop_back();
+        FinishDestroy(o, d);
+    }
+}
+
+void World::FinishDestroy(SceneObject& object, bool detach) {
     for (std::size_t i = 0; i < object._components.size(); ++i) DestroyComponentNow(*object._components[i]);
     object._destroyed = true;
     object._activeInHierarchy = false;

@@ -190,6 +190,7 @@ private:
     void ProcessDestruction();
     void CompactLists();
     void DestroyObjectNow(SceneObject& object, bool detach);
+    void FinishDestroy(SceneObject& object, bool detach);
     void DestroyComponentNow(Component& component);
     void AddLive(Component& c);
     void RemoveLive(Component& c);

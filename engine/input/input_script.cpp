@@ -1,13 +1,15 @@
 #include "engine/input/input_script.h"
 
 #include <algorithm>
+#include <climits>
+#include <cmath>
 #include <fstream>
 #include <memory>
-#include <sstream>
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include "engine/assets/json_file.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/input/input_system.h"
@@ -34,17 +36,30 @@ bool ReadEvent(const nlohmann::json& j, const std::string& path, std::size_t i, 
     if (!j.is_object()) return fail("expected an object");
     if (!j.contains("t") || !j["t"].is_number()) return fail("\"t\" must be a number");
     out.t = j["t"].get<double>();
+    if (!std::isfinite(out.t)) return fail(fmt::format("\"t\" must be finite, not {}", j["t"].dump()));
     if (!j.contains("type") || !j["type"].is_string()) return fail("\"type\" must be a text");
     out.type = j["type"].get<std::string>();
     if (j.contains("finger")) {
-        if (!j["finger"].is_number_integer()) return fail("\"finger\" must be an integer");
-        out.finger = j["finger"].get<int>();
+        const nlohmann::json& f = j["finger"];
+        if (!f.is_number_integer()) return fail("\"finger\" must be an integer");
+        const bool fits = f.is_number_unsigned() ? f.get<unsigned long long>() <= INT_MAX
+                                                 : f.get<long long>() >= INT_MIN && f.get<long long>() <= INT_MAX;
+        if (!fits) return fail(fmt::format("\"finger\" {} does not fit a finger index", f.dump()));
+        out.finger = f.get<int>();
     }
     bool hasX = j.contains("x") && j["x"].is_number();
     bool hasY = j.contains("y") && j["y"].is_number();
     if ((j.contains("x") && !hasX) || (j.contains("y") && !hasY)) return fail("\"x\" and \"y\" must be numbers");
+    for (const char* axis : {"x", "y"}) {
+        if (!j.contains(axis)) continue;
+        // A huge or infinite position would turn every finger delta, and what follows it, into NaN.
+        const double v = j[axis].get<double>();
+        if (!(std::abs(v) <= kMaxScriptCoordinate))
+            return fail(fmt::format("\"{}\" {} is not a screen position (at most {} pixels from the origin)", axis,
+                                    j[axis].dump(), kMaxScriptCoordinate));
+    }
     out.hasPosition = hasX && hasY;
-    if (out.hasPosition) out.position = {j["x"].get<float>(), j["y"].get<float>()};
+    if (out.hasPosition) out.position = {static_cast<float>(j["x"].get<double>()), static_cast<float>(j["y"].get<double>())};
     if (out.type == "down" || out.type == "move") {
         if (!out.hasPosition) return fail("\"" + out.type + "\" needs \"x\" and \"y\"");
     } else if (out.type == "up") {
@@ -93,18 +108,16 @@ struct ScriptPlayer {
 }  // namespace
 
 bool PlayInputScript(World& world, const std::string& path) {
-    std::ifstream file(path);
-    if (!file) {
+    if (!std::ifstream(path)) {
         Log::Error(path + ": cannot read the input script");
         return false;
     }
-    std::stringstream text;
-    text << file.rdbuf();
-    nlohmann::json doc = nlohmann::json::parse(text.str(), nullptr, false);
-    if (doc.is_discarded()) {
-        Log::Error(path + ": the input script is not valid JSON");
+    JsonFileResult read = ReadJsonFile(path);
+    if (!read.ok) {
+        Log::Error(fmt::format("{}: {}: the input script is not valid JSON: {}", path, read.path, read.error));
         return false;
     }
+    const nlohmann::json& doc = read.value;
     if (!doc.is_object() || !doc.contains("events") || !doc["events"].is_array()) {
         Log::Error(path + ": the input script needs an \"events\" array");
         return false;

@@ -70,8 +70,15 @@ bool SdlPlatform::Start(World& world) {
         return false;
     }
     SDL_GL_MakeCurrent(_window, _context);
-    // Vsync is a wish: offscreen and some drivers refuse it, which only costs extra frames.
-    SDL_GL_SetSwapInterval(_options.vsync ? 1 : 0);
+    // Vsync is a wish that some drivers refuse; without it the app paces the loop itself.
+    if (_options.vsync) {
+        // The offscreen driver accepts an interval of 1 but has no display to wait for.
+        const char* driver = SDL_GetCurrentVideoDriver();
+        const bool offscreen = driver && std::string(driver) == "offscreen";
+        _vsync = SDL_GL_SetSwapInterval(1) == 0 && SDL_GL_GetSwapInterval() == 1 && !offscreen;
+    } else {
+        SDL_GL_SetSwapInterval(0);
+    }
     _renderer = std::make_unique<GlRenderer>();
     if (!_renderer->Ok()) {
         Shutdown();

@@ -26,6 +26,9 @@ public:
     void EndFrame(World& world) override;
     void Finish(World& world) override;
     bool Paused() const override { return _paused; }
+    /// True when the driver accepted a swap interval of 1 and reports it (X servers without it, like
+    /// Xvfb, refuse); never with SDL's offscreen driver, which claims it but does not wait.
+    bool VsyncInEffect() const override { return _vsync; }
 
     /// Drawable size in pixels (larger than the window on high-DPI screens).
     Vec2 DrawableSize() const;
@@ -43,6 +46,7 @@ private:
     void* _context = nullptr;
     std::unique_ptr<GlRenderer> _renderer;
     bool _paused = false;
+    bool _vsync = false;
     bool _mouseDown = false;
     bool _screenshotTaken = false;
     bool _sdlStarted = false;

@@ -22,12 +22,19 @@ SceneObject* Copy(World& world, const TemplateRef& templ, const Vec3* position, 
     return roots.empty() ? nullptr : roots.front();
 }
 
-void CollectTree(SceneObject& o, int parent, std::vector<SceneObject*>& objects, std::vector<int>& parents) {
-    const int index = static_cast<int>(objects.size());
-    objects.push_back(&o);
-    parents.push_back(parent);
-    for (Transform* c : o.GetTransform().Children())
-        if (!c->Owner().IsDestroyed()) CollectTree(c->Owner(), index, objects, parents);
+// The live tree, parents before children, with each object's parent index; any depth, no recursion.
+void CollectTree(SceneObject& root, std::vector<SceneObject*>& objects, std::vector<int>& parents) {
+    std::vector<std::pair<SceneObject*, int>> pending{{&root, -1}};
+    while (!pending.empty()) {
+        auto [o, parent] = pending.back();
+        pending.pop_back();
+        const int index = static_cast<int>(objects.size());
+        objects.push_back(o);
+        parents.push_back(parent);
+        const auto& children = o->GetTransform().Children();
+        for (auto it = children.rbegin(); it != children.rend(); ++it)
+            if (!(*it)->Owner().IsDestroyed()) pending.emplace_back(&(*it)->Owner(), index);
+    }
 }
 
 }  // namespace
@@ -47,7 +54,7 @@ SceneObject* Clone(World& world, SceneObject& original, Vec3 position, Quat rota
     }
     std::vector<SceneObject*> source;
     std::vector<int> parents;
-    CollectTree(original, -1, source, parents);
+    CollectTree(original, source, parents);
     std::vector<SceneObject*> made(source.size(), nullptr);
     std::vector<std::pair<Component*, Component*>> pairs;  // original, copy
     try {

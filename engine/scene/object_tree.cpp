@@ -1,5 +1,6 @@
 #include "engine/scene/object_tree.h"
 
+#include <algorithm>
 #include <exception>
 
 #include "engine/assets/asset_database.h"
@@ -8,6 +9,12 @@
 #include "engine/core/world.h"
 
 namespace engine {
+
+int ObjectTree::Depth() const {
+    int deepest = 0;
+    for (const Node& n : nodes) deepest = std::max(deepest, n.depth);
+    return deepest;
+}
 
 std::vector<SceneObject*> ObjectTree::Build(World& world, Scene* scene, Transform* parent, const Vec3* position,
                                             const Quat* rotation) const {

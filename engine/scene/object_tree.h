@@ -25,8 +25,9 @@
 // copies the template's tree; the members given override the copy's root, extra components and children
 // are added to it. The template's own ids stay private to the copy; "id" names the copy's root.
 //
-// A fault (unknown component type or field, bad value, reference to nothing, broken or missing file)
-// is an error line "<file>: <json path>: <what>" and the rest of the file still loads.
+// A fault (unknown component type or field, bad value, reference to nothing, broken or missing file,
+// objects nested deeper than ObjectTree::kMaxDepth) is an error line "<file>: <json path>: <what>"
+// and the rest of the file still loads.
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -73,7 +74,13 @@ struct ObjectTree {
         Vec3 scale{1};
         int firstComponent = 0;
         int componentCount = 0;
+        int depth = 0;  ///< objects above it in the tree (0 for a root)
     };
+
+    /// Objects nest at most this many levels (a root is level 1), templates placed inside templates
+    /// count too. Deeper content is an error line naming the file and path and is left out, so no walk
+    /// over loaded content can run away with the stack or memory.
+    static constexpr int kMaxDepth = 256;
 
     std::string name;                 ///< the scene's "name" (file stem when absent)
     std::vector<std::string> files;   ///< files the nodes came from (the tree's own first)
@@ -82,6 +89,9 @@ struct ObjectTree {
     /// Per id scope (the file itself, each placed template): local id -> node index.
     std::vector<std::unordered_map<long long, int>> scopes;
     std::vector<std::shared_ptr<const nlohmann::json>> sources;  ///< keeps the values alive
+
+    /// The largest node depth (0 for a tree of roots only).
+    int Depth() const;
 
     /// Makes the objects in `scene` (the active one when null) or under `parent`, sets every field and
     /// closes the creation batch, so OnCreated runs once the whole tree exists. When `position` is

@@ -1,6 +1,7 @@
 #include "engine/scene/object_tree_cache.h"
 
 #include <algorithm>
+#include <climits>
 #include <filesystem>
 
 #include <fmt/format.h>
@@ -18,16 +19,30 @@ class ObjectTreeReader {
 public:
     ObjectTreeReader(ObjectTreeCache& cache, ObjectTree& tree) : _cache(cache), _tree(tree) {}
 
+    /// Reads one object of the file (a root of it, or the root of a template file) and everything below.
+    /// Walked with a list of pending objects rather than recursion: content decides how deep it goes.
     void ReadObject(const nlohmann::json& j, const std::string& path, int parent, int scope, int file) {
-        if (!j.is_object()) return Error(file, path, "expected an object");
-        if (j.contains("template")) return ReadPlacedTemplate(j, path, parent, scope, file);
-        const int index = static_cast<int>(_tree.nodes.size());
-        _tree.nodes.emplace_back();
-        _tree.nodes[index].parent = parent;
-        if (j.contains("id")) RegisterId(j["id"], path + "/id", index, scope, file);
-        ReadProperties(j, path, index, file, false);
-        ReadComponents(j, path, index, scope, file);
-        ReadChildren(j, path, index, scope, file);
+        struct Pending {
+            const nlohmann::json* j;
+            std::string path;
+            int parent;
+        };
+        std::vector<Pending> pending;
+        pending.push_back({&j, path, parent});
+        while (!pending.empty()) {
+            Pending p = std::move(pending.back());
+            pending.pop_back();
+            const int index = ReadNode(*p.j, p.path, p.parent, scope, file);
+            if (index < 0 || !p.j->contains("children")) continue;
+            const nlohmann::json& list = (*p.j)["children"];
+            if (!list.is_array()) {
+                Error(file, p.path + "/children", "expected an array of objects");
+                continue;
+            }
+            // Pushed last first, so children are read in order, each one's subtree before the next.
+            for (std::size_t i = list.size(); i-- > 0;)
+                pending.push_back({&list[i], fmt::format("{}/children/{}", p.path, i), index});
+        }
     }
 
 private:
@@ -35,8 +50,36 @@ private:
         Log::Error(fmt::format("{}: {}: {}", _tree.files[file], path.empty() ? "/" : path, what));
     }
 
+    int DepthUnder(int parent) const { return parent >= 0 ? _tree.nodes[parent].depth + 1 : 0; }
+
+    // One object without its children; answers its node index, or -1 when it is left out.
+    int ReadNode(const nlohmann::json& j, const std::string& path, int parent, int scope, int file) {
+        if (!j.is_object()) {
+            Error(file, path, "expected an object");
+            return -1;
+        }
+        const int depth = DepthUnder(parent);
+        if (depth >= ObjectTree::kMaxDepth) {
+            Error(file, path,
+                  fmt::format("objects nest deeper than {} levels; this one and its children are left out",
+                              ObjectTree::kMaxDepth));
+            return -1;
+        }
+        if (j.contains("template")) return ReadPlacedTemplate(j, path, parent, scope, file);
+        const int index = static_cast<int>(_tree.nodes.size());
+        _tree.nodes.emplace_back();
+        _tree.nodes[index].parent = parent;
+        _tree.nodes[index].depth = depth;
+        if (j.contains("id")) RegisterId(j["id"], path + "/id", index, scope, file);
+        ReadProperties(j, path, index, file, false);
+        ReadComponents(j, path, index, scope, file);
+        return index;
+    }
+
     void RegisterId(const nlohmann::json& id, const std::string& path, int node, int scope, int file) {
         if (!id.is_number_integer()) return Error(file, path, "expected an integer id");
+        if (id.is_number_unsigned() && id.get<unsigned long long>() > static_cast<unsigned long long>(LLONG_MAX))
+            return Error(file, path, fmt::format("id {} is too large", id.get<unsigned long long>()));
         auto [it, fresh] = _tree.scopes[scope].emplace(id.get<long long>(), node);
         if (!fresh) Error(file, path, fmt::format("id {} is used twice in this file", id.get<long long>()));
     }
@@ -105,8 +148,10 @@ private:
         if (specs.empty()) return;
         if (n.componentCount == 0) n.firstComponent = static_cast<int>(_tree.components.size());
         const int at = n.firstComponent + n.componentCount;
+        const bool atEnd = at == static_cast<int>(_tree.components.size());
         _tree.components.insert(_tree.components.begin() + at, specs.begin(), specs.end());
         n.componentCount += static_cast<int>(specs.size());
+        if (atEnd) return;  // the usual case: nothing after it to move along
         for (std::size_t k = 0; k < _tree.nodes.size(); ++k)
             if (static_cast<int>(k) != index && _tree.nodes[k].componentCount > 0 && _tree.nodes[k].firstComponent >= at)
                 _tree.nodes[k].firstComponent += static_cast<int>(specs.size());
@@ -161,24 +206,30 @@ private:
         return false;
     }
 
-    void ReadChildren(const nlohmann::json& j, const std::string& path, int index, int scope, int file) {
-        if (!j.contains("children")) return;
-        const nlohmann::json& list = j["children"];
-        if (!list.is_array()) return Error(file, path + "/children", "expected an array of objects");
-        for (std::size_t i = 0; i < list.size(); ++i)
-            ReadObject(list[i], fmt::format("{}/children/{}", path, i), index, scope, file);
-    }
-
-    void ReadPlacedTemplate(const nlohmann::json& j, const std::string& path, int parent, int scope, int file) {
+    // A placed template: a copy of its tree with the placement's overrides; answers the copy's root.
+    int ReadPlacedTemplate(const nlohmann::json& j, const std::string& path, int parent, int scope, int file) {
         const nlohmann::json& ref = j["template"];
-        if (!ref.is_string()) return Error(file, path + "/template", "expected a template path");
-        auto templ = _cache.Template(ref.get<std::string>());
-        if (!templ || templ->nodes.empty()) return Error(file, path + "/template", "template '" + ref.get<std::string>() + "' could not be placed");
+        if (!ref.is_string()) {
+            Error(file, path + "/template", "expected a template path");
+            return -1;
+        }
+        const std::string templPath = ref.get<std::string>();
+        auto templ = _cache.Template(templPath);
+        if (!templ || templ->nodes.empty()) {
+            Error(file, path + "/template", "template '" + templPath + "' could not be placed");
+            return -1;
+        }
+        if (DepthUnder(parent) + templ->Depth() >= ObjectTree::kMaxDepth) {
+            Error(file, path + "/template",
+                  fmt::format("template '{}' placed here would nest objects deeper than {} levels; it is left out",
+                              templPath, ObjectTree::kMaxDepth));
+            return -1;
+        }
         const int root = CopyIn(*templ, parent);
         if (j.contains("id")) RegisterId(j["id"], path + "/id", root, scope, file);
         ReadProperties(j, path, root, file, true);
         ReadComponents(j, path, root, scope, file);
-        ReadChildren(j, path, root, scope, file);
+        return root;
     }
 
     // Appends a prepared tree (one root) under `parent`; answers the index of the copied root.
@@ -194,8 +245,10 @@ private:
             for (const auto& [id, node] : s) ids.emplace(id, node + nodeBase);
             _tree.scopes.push_back(std::move(ids));
         }
+        const int depthBase = DepthUnder(parent);
         for (ObjectTree::Node n : t.nodes) {
             n.parent = n.parent < 0 ? parent : n.parent + nodeBase;
+            n.depth += depthBase;
             n.firstComponent += compBase;
             _tree.nodes.push_back(std::move(n));
         }
@@ -228,6 +281,14 @@ std::shared_ptr<const ObjectTree> ObjectTreeCache::Get(const std::string& path, 
         Log::Error(fmt::format("{}: /: the template places itself", path));
         return nullptr;
     }
+    // Each file read here may place another; a chain of them is content, so it is bounded too.
+    if (_preparing.size() >= static_cast<std::size_t>(ObjectTree::kMaxDepth)) {
+        Log::Error(fmt::format("{}: /: templates are placed inside one another more than {} deep", path,
+                               ObjectTree::kMaxDepth));
+        ++_nestingRefusals;
+        return nullptr;
+    }
+    const std::size_t refusalsBefore = _nestingRefusals;
     _preparing.push_back(path);
     auto tree = std::make_shared<ObjectTree>();
     tree->files.push_back(path);
@@ -262,7 +323,9 @@ std::shared_ptr<const ObjectTree> ObjectTreeCache::Get(const std::string& path, 
     }
     _preparing.pop_back();
     std::shared_ptr<const ObjectTree> result = ok ? std::shared_ptr<const ObjectTree>(tree) : nullptr;
-    _entries[path] = {json, result};
+    // A file cut short by the nesting bound was read too deep in someone else's chain: read on its own
+    // it may be fine, so only the outermost file (whose chain it is) keeps that result.
+    if (_nestingRefusals == refusalsBefore || _preparing.empty()) _entries[path] = {json, result};
     return result;
 }
 

@@ -32,6 +32,7 @@ private:
     AssetDatabase& _assets;
     std::unordered_map<std::string, Entry> _entries;
     std::vector<std::string> _preparing;  // template files being read (cycle guard)
+    std::size_t _nestingRefusals = 0;     // files refused for nesting too deep, ever
 
     friend class ObjectTreeReader;
 };

@@ -10,6 +10,7 @@
 #include "engine/core/launch_options.h"
 #include "engine/core/log.h"
 #include "engine/core/paths.h"
+#include "engine/core/pending_work.h"
 #include "engine/core/world.h"
 #include "engine/services/atomic_file.h"
 
@@ -25,13 +26,39 @@ void InitCurlOnce() {
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
+// Configurations are small; a runaway answer is cut off rather than filling memory.
+constexpr std::size_t kMaxAnswerBytes = 8u << 20;
+
+struct Answer {
+    std::string body;
+    bool tooLarge = false;
+};
+
 size_t AppendBody(char* data, size_t size, size_t count, void* user) {
-    auto* body = static_cast<std::string*>(user);
-    // Configurations are small; a runaway answer is cut off rather than filling memory.
-    constexpr std::size_t kMaxBody = 8u << 20;
-    if (body->size() + size * count > kMaxBody) return 0;
-    body->append(data, size * count);
+    auto* answer = static_cast<Answer*>(user);
+    if (answer->body.size() + size * count > kMaxAnswerBytes) {
+        answer->tooLarge = true;
+        return 0;  // aborts the transfer
+    }
+    answer->body.append(data, size * count);
     return size * count;
+}
+
+/// Parses `text` into `out` when it holds a JSON object; otherwise answers why not (with the line and
+/// column of a syntax error), leaving `out` as it was.
+std::string ParseObject(const std::string& text, ojson& out) {
+    ojson parsed;
+    try {
+        parsed = ojson::parse(text);
+    } catch (const ojson::parse_error& e) {
+        // "[json.exception.parse_error.101] parse error at line 1, column 1: ...": the part after the id.
+        std::string what = e.what();
+        if (auto id = what.find("] "); id != std::string::npos) what = what.substr(id + 2);
+        return what;
+    }
+    if (!parsed.is_object()) return std::string("a JSON ") + parsed.type_name() + ", not an object";
+    out = std::move(parsed);
+    return {};
 }
 
 int AbortWhenStopping(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
@@ -118,13 +145,17 @@ void RemoteConfigClient::FetchConfigs(const nlohmann::json& userAttributes, cons
     World* world = &_world;
     const std::atomic<bool>* stop = &_stopping;  // the client joins its workers before it goes
     auto timeout = _timeout;
-    worker.thread = std::thread([this, world, alive, url, payload = body.dump(), timeout, stop, done, cachePath] {
+    // The transfer ends within its timeout; keeping the answer on disk and queueing it take a moment more.
+    auto pending = _world.Service<PendingWork>().Begin(timeout + std::chrono::seconds(1));
+    worker.thread = std::thread([this, world, alive, url, payload = body.dump(), timeout, stop, done, cachePath,
+                                 pending = std::move(pending)]() mutable {
         Result result = Fetch(url, payload, timeout, *stop);
         if (result.config.is_object() && !WriteFileAtomically(cachePath, result.config.dump(2)))
             result.failure = "could not keep the answer in " + cachePath;  // still used this session
         world->PostToMainThread([this, alive, cachePath, result = std::move(result)]() mutable {
             if (auto a = alive.lock(); a && *a) Deliver(std::move(result), cachePath);
         });
+        pending.Release();  // after queueing, so the frame that follows a wait delivers the answer
         done->store(true);
     });
     _workers.push_back(std::move(worker));
@@ -133,12 +164,13 @@ void RemoteConfigClient::FetchConfigs(const nlohmann::json& userAttributes, cons
 RemoteConfigClient::Result RemoteConfigClient::Fetch(const std::string& url, const std::string& body,
                                                      std::chrono::milliseconds timeout, const std::atomic<bool>& stop) {
     Result result;
+    result.url = url;
     CURL* curl = curl_easy_init();
     if (!curl) {
         result.failure = "could not start a transfer";
         return result;
     }
-    std::string answer;
+    Answer answer;
     curl_slist* headers = curl_slist_append(nullptr, "Content-Type: application/json");
     headers = curl_slist_append(headers, "Accept: application/json");
     curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
@@ -159,16 +191,16 @@ RemoteConfigClient::Result RemoteConfigClient::Fetch(const std::string& url, con
     curl_slist_free_all(headers);
     curl_easy_cleanup(curl);
 
-    if (code != CURLE_OK) {
+    if (answer.tooLarge) {
+        result.failure = "the answer is larger than the " + std::to_string(kMaxAnswerBytes >> 20) + " MB limit";
+        result.badAnswer = true;
+    } else if (code != CURLE_OK) {
         result.failure = std::string("request failed: ") + curl_easy_strerror(code);
     } else if (result.status != 200) {
         result.failure = "answered with status " + std::to_string(result.status);
-    } else {
-        ojson parsed = ojson::parse(answer, nullptr, false);
-        if (parsed.is_object())
-            result.config = std::move(parsed);
-        else
-            result.failure = "the answer is not a JSON object";
+    } else if (std::string why = ParseObject(answer.body, result.config); !why.empty()) {
+        result.failure = "the answer is not a JSON object: " + why;
+        result.badAnswer = true;
     }
     return result;
 }
@@ -177,18 +209,19 @@ void RemoteConfigClient::Deliver(Result result, const std::string& cachePath) {
     ConfigResponse response;
     response.status = result.status;
     response.failure = result.failure;
+    const std::string where = "Remote config " + result.url + ": ";
     if (result.config.is_object()) {
-        if (!result.failure.empty()) Log::Warning("Remote config: " + result.failure);
+        if (!result.failure.empty()) Log::Warning(where + result.failure);
         response.failure.clear();
         _config = std::move(result.config);
         _origin = ConfigOrigin::Remote;
     } else {
         if (!result.failure.empty()) {
             // A broken answer is bad input; a missing network is not.
-            if (result.status == 200)
-                Log::Error("Remote config: " + result.failure);
+            if (result.badAnswer)
+                Log::Error(where + result.failure);
             else
-                Log::Warning("Remote config: " + result.failure);
+                Log::Warning(where + result.failure);
         }
         if (LoadCache(cachePath)) {
             _origin = ConfigOrigin::Cached;
@@ -204,14 +237,12 @@ void RemoteConfigClient::Deliver(Result result, const std::string& cachePath) {
 bool RemoteConfigClient::LoadCache(const std::string& cachePath) {
     auto text = ReadWholeFile(cachePath);
     if (!text) return false;
-    ojson parsed = ojson::parse(*text, nullptr, false);
-    if (!parsed.is_object()) {
+    if (std::string why = ParseObject(*text, _config); !why.empty()) {
         std::string kept = MoveAside(cachePath);
-        Log::Error("Remote config cache " + cachePath + " is unreadable" +
+        Log::Error("Remote config cache " + cachePath + " is unreadable (" + why + ")" +
                    (kept.empty() ? std::string() : "; kept as " + kept));
         return false;
     }
-    _config = std::move(parsed);
     return true;
 }
 
@@ -220,11 +251,8 @@ void RemoteConfigClient::LoadDefaults() {
     _config = ojson::object();
     auto text = ReadWholeFile(path);
     if (!text) return;  // no defaults shipped: every read falls back to the caller's default
-    ojson parsed = ojson::parse(*text, nullptr, false);
-    if (parsed.is_object())
-        _config = std::move(parsed);
-    else
-        Log::Error("Remote config defaults " + path + " are not a JSON object");
+    if (std::string why = ParseObject(*text, _config); !why.empty())
+        Log::Error("Remote config defaults " + path + " are unusable: " + why);
 }
 
 const nlohmann::ordered_json* RemoteConfigClient::Find(const std::string& key) const {

@@ -32,8 +32,11 @@ struct ConfigResponse {
 /// configured URL on a worker thread (libcurl, 5 s timeout). A 200 answer whose body is a JSON object
 /// becomes the configuration (origin Remote) and is kept, replaced atomically, in the data folder;
 /// otherwise the kept answer is used (origin Cached), else the built-in defaults from the assets
-/// (origin Default). Results are delivered on the main thread through FetchCompleted, at the start of
-/// a frame. The configuration is read and changed on the main thread only.
+/// (origin Default). Answers over 8 MB are cut off. A failed fetch logs the URL and the cause: an
+/// error for an unusable answer, a warning for a missing network or an HTTP error status. Results are
+/// delivered on the main thread through FetchCompleted, at the start of a frame; while a request is in
+/// flight it counts as PendingWork, so a driver on the simulated clock can wait for it. The
+/// configuration is read and changed on the main thread only.
 /// One per world: World::Service<RemoteConfigClient>().
 class RemoteConfigClient {
 public:
@@ -87,8 +90,10 @@ public:
 
 private:
     struct Result {
+        std::string url;  // empty when no request was made
         long status = 0;
         std::string failure;
+        bool badAnswer = false;  // the server answered, but with something unusable
         nlohmann::ordered_json config;  // an object when the fetch succeeded
     };
     struct Worker {

@@ -4,7 +4,9 @@
 #include <cmath>
 
 #include <BulletDynamics/Vehicle/btRaycastVehicle.h>
+#include <fmt/format.h>
 
+#include "engine/core/log.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/type_registry.h"
 #include "engine/core/world.h"
@@ -18,6 +20,25 @@ namespace engine::vehicle {
 
 using physics::FromBt;
 using physics::ToBt;
+
+namespace {
+constexpr unsigned kThrottle = 1, kSteer = 2;
+}
+
+/// The raycast vehicle, noting the chassis velocity the world has just moved it with before the
+/// wheels push.
+class VehicleController::Chassis : public btRaycastVehicle {
+public:
+    Chassis(const btVehicleTuning& tuning, btRigidBody* body, btVehicleRaycaster* raycaster, Vec3& moved)
+        : btRaycastVehicle(tuning, body, raycaster), _moved(moved) {}
+    void updateAction(btCollisionWorld* world, btScalar step) override {
+        _moved = FromBt(getRigidBody()->getLinearVelocity());
+        btRaycastVehicle::updateAction(world, step);
+    }
+
+private:
+    Vec3& _moved;
+};
 
 VehicleController::VehicleController() = default;
 VehicleController::~VehicleController() = default;
@@ -77,7 +98,7 @@ bool VehicleController::EnsureBuilt() {
     tuning.m_suspensionDamping = suspensionDamping;
     tuning.m_frictionSlip = frictionSlip;
     tuning.m_maxSuspensionForce = 1e7f;
-    _vehicle = std::make_unique<btRaycastVehicle>(tuning, body->Native(), _raycaster.get());
+    _vehicle = std::make_unique<Chassis>(tuning, body->Native(), _raycaster.get(), _movedVelocity);
     _vehicle->setCoordinateSystem(0, 1, 2);
     for (const Wheel& w : wheels) {
         // The chassis frame sits at the centre of mass; the axle (-x) makes +z the rolling direction.
@@ -101,8 +122,25 @@ void VehicleController::TearDown() {
     _raycaster.reset();
 }
 
+bool VehicleController::AcceptInput(bool finite, unsigned control, const char* what) {
+    if (finite) {
+        _refusing &= ~control;
+        return true;
+    }
+    // One warning for a run of bad input, however many controls it spoils.
+    if (!_refusing)
+        Log::Warning(fmt::format("VehicleController on \"{}\" refused a non-finite {} input; keeping the last one",
+                                 Owner().Name(), what));
+    _refusing |= control;
+    return false;
+}
+
 void VehicleController::SetSteerWithDirection(Vec3 direction) {
+    if (!AcceptInput(std::isfinite(direction.x) && std::isfinite(direction.z), kSteer, "steering")) return;
+    // Scaled down first so that a huge but finite direction cannot overflow its length.
     Vec3 flat{direction.x, 0, direction.z};
+    const float scale = std::max(std::abs(flat.x), std::abs(flat.z));
+    if (scale > 1) flat /= scale;
     float strength = glm::length(flat);
     if (strength < 1e-4f) {
         _targetSteer = 0;
@@ -115,11 +153,18 @@ void VehicleController::SetSteerWithDirection(Vec3 direction) {
     _targetSteer = std::clamp(angle / std::max(1.f, maxSteerAngle), -1.f, 1.f) * math::Clamp01(strength);
 }
 
-void VehicleController::SetSteerAxis(float axis) { _targetSteer = std::clamp(axis, -1.f, 1.f); }
+void VehicleController::SetSteerAxis(float axis) {
+    if (AcceptInput(std::isfinite(axis), kSteer, "steering")) _targetSteer = std::clamp(axis, -1.f, 1.f);
+}
 
 float VehicleController::CurrentSpeed() const {
     physics::Rigidbody* b = _body.Get() ? _body.Get() : GetComponent<physics::Rigidbody>();
-    return b ? glm::length(b->Velocity()) : 0.f;
+    if (!b) return 0.f;
+    const Vec3 v = b->Velocity();
+    // The wheels' impulses land after the world moved the body, so the velocity a step ends with
+    // carries the springs' last push (a car at rest would read about one step of gravity upward).
+    // The speed is the one the body moved with, unless gameplay has set a velocity since.
+    return glm::length(_vehicle && v == _velocityAfterStep ? _movedVelocity : v);
 }
 
 float VehicleController::CurrentMaxSlip() const {
@@ -144,7 +189,11 @@ void VehicleController::BeforeStep() {
 
 void VehicleController::ApplyControls(float dt) {
     const bool active = IsActiveAndEnabled();
-    const float throttle = active ? math::Clamp01(CurrentAcceleration) : 0.f;
+    if (AcceptInput(std::isfinite(CurrentAcceleration), kThrottle, "throttle"))
+        _throttle = std::clamp(CurrentAcceleration, -1.f, 1.f);
+    else
+        CurrentAcceleration = _throttle;
+    const float throttle = active ? _throttle : 0.f;
     _steer = math::MoveTowards(_steer, active ? _targetSteer : 0.f, steerSpeed * dt);
     physics::Rigidbody& body = *_body;
     const float forwardSpeed = glm::dot(body.Velocity(), GetTransform().Forward());
@@ -161,7 +210,8 @@ void VehicleController::ApplyControls(float dt) {
         w.steerAngle = w.steer ? angle : 0.f;
         _vehicle->setSteeringValue(glm::radians(w.steerAngle), i);
         float engine = 0;
-        if (w.drive && driven > 0 && !brake && forwardSpeed < maxSpeed) engine = throttle * engineForce / driven;
+        const bool belowTop = throttle > 0 ? forwardSpeed < maxSpeed : -forwardSpeed < maxReverseSpeed;
+        if (w.drive && driven > 0 && !brake && belowTop) engine = throttle * engineForce / driven;
         _vehicle->applyEngineForce(engine, i);
         // Bullet takes the brake as the largest rolling-friction impulse of one step.
         float brakeImpulse = rollingResistance / n * dt;
@@ -204,6 +254,7 @@ void VehicleController::Stabilise(float dt) {
 void VehicleController::AfterStep() {
     if (!_vehicle || !_body) return;
     btRigidBody& chassis = *_body->Native();
+    _velocityAfterStep = FromBt(chassis.getLinearVelocity());
     for (int i = 0; i < static_cast<int>(wheels.size()) && i < _vehicle->getNumWheels(); ++i) {
         Wheel& w = wheels[i];
         const btWheelInfo& info = _vehicle->getWheelInfo(i);
@@ -261,6 +312,7 @@ ENGINE_TYPE(engine::vehicle::VehicleController, "VehicleController") {
     t.Field("highSpeedSteerFactor", &V::highSpeedSteerFactor);
     t.Field("engineForce", &V::engineForce);
     t.Field("maxSpeed", &V::maxSpeed);
+    t.Field("maxReverseSpeed", &V::maxReverseSpeed);
     t.Field("brakeForce", &V::brakeForce);
     t.Field("handBrakeForce", &V::handBrakeForce);
     t.Field("handBrakeGrip", &V::handBrakeGrip);

@@ -22,14 +22,16 @@ class VehicleRaycaster;
 /// of mass, little roll, a righting torque and a cap on sideways sliding).
 ///
 /// Controls are read at every physics step. Disabled, the car neither drives nor steers, but its
-/// wheels still carry it.
+/// wheels still carry it. Non-finite controls are refused (one warning, the last good value kept), so
+/// the physics world never takes a NaN from the car.
 class VehicleController : public Component {
 public:
     VehicleController();
     ~VehicleController() override;
 
     // --- controls -------------------------------------------------------------------------------
-    /// Throttle 0..1, written directly.
+    /// Throttle -1..1, written directly (clamped when read): positive drives forward up to maxSpeed,
+    /// negative backward up to maxReverseSpeed.
     float CurrentAcceleration = 0;
     /// Steers toward a world direction (its height is ignored); the vector's length (0..1) is how
     /// hard. A zero vector straightens the wheels.
@@ -43,7 +45,8 @@ public:
     bool HandBrake() const { return _handBrake; }
 
     // --- state ----------------------------------------------------------------------------------
-    /// Length of the body's velocity, world units per second.
+    /// Length of the body's velocity, world units per second: as it moved in the last step (so a car
+    /// resting on its springs reads still), or as gameplay set it since.
     float CurrentSpeed() const;
     /// Largest slip of the grounded wheels after the last step (m/s).
     float CurrentMaxSlip() const;
@@ -74,6 +77,7 @@ public:
     float highSpeedSteerFactor = 0.6f;  ///< share of the steering angle left at maxSpeed
     float engineForce = 6000;    ///< newtons at full throttle, shared by the driving wheels
     float maxSpeed = 22;         ///< units per second; no drive above it
+    float maxReverseSpeed = 6;   ///< units per second backward; no reverse drive above it
     float brakeForce = 12000;    ///< newtons, shared by all wheels
     float handBrakeForce = 8000; ///< newtons, shared by the hand-brake wheels
     float handBrakeGrip = 0.5f;  ///< grip factor of the hand-brake wheels while it is pulled
@@ -98,14 +102,21 @@ private:
     void ApplyControls(float dt);
     void Stabilise(float dt);
     void LayOutDefaultWheels();
+    /// Passes `finite` on; refused (non-finite) values warn once until every control is good again.
+    bool AcceptInput(bool finite, unsigned control, const char* what);
 
     Ref<physics::Rigidbody> _body;
     std::unique_ptr<VehicleRaycaster> _raycaster;
+    class Chassis;
     std::unique_ptr<btRaycastVehicle> _vehicle;
     int _bodyGeneration = -1;
     Vec3 _builtCom{0};
     float _targetSteer = 0;
     float _steer = 0;
+    float _throttle = 0;  // the last finite CurrentAcceleration
+    unsigned _refusing = 0;  // bits of the controls whose last value was refused
+    Vec3 _movedVelocity{0};      // the body's velocity as the world moved it in the last step
+    Vec3 _velocityAfterStep{0};  // ...and as the step left it
     bool _brake = false;
     bool _handBrake = false;
     ScopedConnection _before, _after, _bodyRemoving;

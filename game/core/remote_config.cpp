@@ -1,5 +1,6 @@
 #include "game/core/remote_config.h"
 
+#include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
 #include "engine/assets/asset_database.h"
@@ -47,14 +48,33 @@ void RemoteConfig::ApplyRemoteSettings(const engine::services::ConfigResponse& c
     if (increaseSceneOnLoad) StartRoutine(LoadMainScene());
 }
 
+std::string RemoteConfig::BootSceneName(int bootIndex) const {
+    const auto& project = GetWorld().Service<engine::AssetDatabase>().Project();
+    if (bootIndex >= 0 && bootIndex < static_cast<int>(project.buildScenes.size())) return project.buildScenes[bootIndex];
+    return "the boot scene";
+}
+
 engine::Routine RemoteConfig::LoadMainScene() {
     auto& scenes = GetWorld().Service<engine::SceneManager>();
     const int bootIndex = scenes.ActiveSceneBuildIndex();
+    const int sceneCount = scenes.SceneCountInBuild();
+    // Without a main scene to go to, unloading the boot scene would leave the run with no scene at all.
+    if (mainSceneIndex < 0 || mainSceneIndex >= sceneCount) {
+        engine::Log::Error(fmt::format("{}: RemoteConfig.mainSceneIndex on '{}': build index {} is not in the "
+                                       "build list ({} scenes); the boot scene stays",
+                                       BootSceneName(bootIndex), Owner().Name(), mainSceneIndex, sceneCount));
+        co_return;
+    }
     // A second answer finds the main scene already open: loading it again would duplicate the game.
     std::shared_ptr<engine::SceneLoadOperation> load;
     if (!scenes.OpenScene(mainSceneIndex)) load = scenes.LoadSceneAdded(mainSceneIndex);
     while (GetWorld().GetTime().GameTime() - _bornTime < minimumWaitDuration) co_await engine::NextFrame{};
     while (load && !load->IsDone()) co_await engine::NextFrame{};
+    if (load && !load->Result()) {
+        engine::Log::Error(fmt::format("RemoteConfig: the main scene (build index {}) did not load; {} stays",
+                                       mainSceneIndex, BootSceneName(bootIndex)));
+        co_return;
+    }
     if (bootIndex >= 0 && bootIndex != mainSceneIndex && scenes.OpenScene(bootIndex)) scenes.UnloadScene(bootIndex);
 }
 

@@ -38,6 +38,8 @@ private:
     engine::services::RemoteConfigClient& Service() const;
     bool Missing(const std::string& key);
     engine::Routine LoadMainScene();
+    /// Path of the boot scene's file, for messages.
+    std::string BootSceneName(int bootIndex) const;
 
     float _bornTime = 0;
     engine::ScopedConnection _fetchCompleted;

@@ -1,8 +1,7 @@
 #include "game/weapons/weapon_stats.h"
 
-#include <string>
-
 #include <nlohmann/json.hpp>
+#include <string>
 
 #include "engine/core/world.h"
 #include "game/vehicle/player_controller.h"
@@ -12,8 +11,8 @@
 namespace Vortanix {
 
 std::string WeaponStats::WeaponName(int type) {
-    static const char* const kNames[] = {"Rifle", "RocketLauncher", "SideSaw", "WreckBall",
-                                         "FireTrail", "Shield", "MineSpawner"};
+    static const char* const kNames[] = {"Rifle",     "RocketLauncher", "SideSaw",    "WreckBall",
+                                         "FireTrail", "Shield",         "MineSpawner"};
     if (type >= 0 && type < static_cast<int>(std::size(kNames))) return kNames[type];
     return "Weapon" + std::to_string(type);
 }

@@ -1,8 +1,7 @@
 #pragma once
 #include <map>
-#include <string>
-
 #include <nlohmann/json_fwd.hpp>
+#include <string>
 
 namespace engine {
 class World;

@@ -1,12 +1,15 @@
 // Runs the built game executable as a user would and reads what it prints.
 #include <sys/wait.h>
 
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <thread>
 
+#include <httplib.h>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -51,6 +54,19 @@ protected:
         return RunGame(assets, "--data-dir " + Quote(Data().string()) + " " + args, temp.Path() / "stderr.txt");
     }
 };
+
+nlohmann::json ParseReport(const RunResult& r) {
+    nlohmann::json report = nlohmann::json::parse(r.out, nullptr, false);
+    EXPECT_TRUE(report.is_object()) << "stdout is not a JSON report: " << r.out;
+    return report.is_object() ? report : nlohmann::json::object();
+}
+
+bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+std::string ReadText(const std::filesystem::path& path) {
+    std::ifstream in(path);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
 
 TEST_F(AppTest, HeadlessRunsWriteTheReportAloneOnStandardOutput) {
     struct Case {
@@ -166,6 +182,90 @@ TEST_F(AppTest, ShippedWavesComeAndASecondRunGoesOnFromTheStoredWave) {
     ASSERT_TRUE(b.is_object()) << second.out;
     EXPECT_GE(b["wave"]["index"].get<int>(), a["wave"]["index"].get<int>()) << "never back to an earlier wave";
     EXPECT_GT(b["wave"]["totalDead"].get<int>(), 0);
+}
+
+// A boot scene fetching from a live loopback server that takes 300 ms to answer: frames on the
+// simulated clock take far less, yet the answer arrives at the second frame (the fetch starts on the
+// first), so the run reaches the main scene; the next run, with the server gone, uses the kept answer.
+TEST_F(AppTest, HeadlessBootWaitsForTheLiveAnswerThenUsesTheKeptOneWithoutServer) {
+    httplib::Server server;
+    server.Post("/config", [](const httplib::Request&, httplib::Response& res) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        res.set_content(R"({"repeatStartLevelIndex": 2})", "application/json");
+    });
+    const int port = server.bind_to_any_port("127.0.0.1");
+    ASSERT_GT(port, 0);
+    std::thread serving([&] { server.listen_after_bind(); });
+    const std::string url = "http://127.0.0.1:" + std::to_string(port) + "/config";
+    // Information lines reach the --log file (written afresh for each run), not the console.
+    const auto logPath = temp.Path() / "game.log";
+    std::string log;
+    auto runBoot = [&](const std::string& length) {
+        std::filesystem::remove(logPath);
+        RunResult r = Run("--headless --report - --remote-config " + Quote(url) + " --log " + Quote(logPath.string()) +
+                              " " + length,
+                          VX_BOOT_FIXTURE);
+        log = ReadText(logPath);
+        return r;
+    };
+    const std::string fresh = "[info] New settings loaded this session; update values accordingly.";
+    const std::string cached = "[info] No settings loaded this session; using cached values from a previous session.";
+
+    struct Case {
+        const char* length;
+        const char* scene;
+    };
+    for (const Case& c : {Case{"--frames 2", "boot"}, Case{"--seconds 1", "main"}}) {
+        SCOPED_TRACE(c.length);
+        RunResult r = runBoot(c.length);
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_TRUE(Contains(log, fresh)) << log;
+        nlohmann::json report = ParseReport(r);
+        EXPECT_EQ(report["scene"], c.scene);
+        EXPECT_EQ(report["errors"], 0) << log;
+        EXPECT_EQ(report["warnings"], 0) << log;
+    }
+    server.stop();
+    serving.join();
+
+    RunResult r = runBoot("--seconds 1");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_TRUE(Contains(log, cached)) << log;
+    EXPECT_TRUE(Contains(log, "[warning] Remote config " + url + ": request failed: ")) << log;
+    EXPECT_EQ(ParseReport(r)["scene"], "main");
+}
+
+// A main scene that cannot load leaves the boot scene up (the run keeps a scene), with the cause.
+TEST_F(AppTest, ABrokenMainSceneKeepsTheBootScene) {
+    namespace fs = std::filesystem;
+    const fs::path assets = temp.Path() / "assets";
+    fs::copy(VX_BOOT_FIXTURE, assets, fs::copy_options::recursive);
+    std::ofstream(assets / "scenes" / "main.json", std::ios::trunc) << R"({"name": "main", "objects": [)";
+    RunResult r = Run("--headless --seconds 1 --report -", assets.string());
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(ParseReport(r)["scene"], "boot");
+    EXPECT_TRUE(Contains(r.err, "[error] scenes/main.json: ")) << r.err;
+    EXPECT_TRUE(Contains(r.err, "[error] RemoteConfig: the main scene (build index 1) did not load; "
+                                "scenes/boot.json stays"))
+        << r.err;
+}
+
+TEST_F(AppTest, AnUnusableTargetFrameRateIsAnErrorLineAndTheDefaultIsUsed) {
+    namespace fs = std::filesystem;
+    for (const char* value : {"\"fast\"", "0"}) {
+        SCOPED_TRACE(value);
+        const fs::path assets = temp.Path() / "assets";
+        fs::remove_all(assets);
+        fs::copy(VX_APP_FIXTURE, assets, fs::copy_options::recursive);
+        std::ofstream(assets / "project.json")
+            << R"({"buildScenes": ["scenes/first.json"], "targetFrameRate": )" << value << "}";
+        RunResult r = Run("--headless --frames 1 --report -", assets.string());
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_TRUE(Contains(r.err, std::string("[error] project.json: /targetFrameRate: ") + value +
+                                        " is not a number of frames per second from 1 to 1000; using 60"))
+            << r.err;
+        EXPECT_EQ(ParseReport(r)["errors"], 1);
+    }
 }
 
 }  // namespace

@@ -34,6 +34,12 @@ void BulletController::OnCreated() {
     Initialize();
 }
 
+void BulletController::OnDestroyed() {
+    // Destroyed in flight (its gun and container went): its homing lock must not outlive it.
+    if (_spent || !_bulletParameters.isDirigible) return;
+    if (HealthController* target = _target.Get(); target && target->isLocked) target->Unlock();
+}
+
 void BulletController::Initialize() {
     if (_initialized) return;
     _initialized = true;
@@ -106,7 +112,8 @@ void BulletController::HomingMove(float dt) {
     }
     Vortanix::BulletParameters& p = _bulletParameters;
     if (p.decreaseRotationAnglePerSeconds > 0 && Age() > p.angleDecreaseStartSeconds)
-        p.rotationAnglePerFrame = std::max(p.minRotationAngle, p.rotationAnglePerFrame - p.decreaseRotationAnglePerSeconds * dt);
+        p.rotationAnglePerFrame =
+            std::max(p.minRotationAngle, p.rotationAnglePerFrame - p.decreaseRotationAnglePerSeconds * dt);
 
     engine::Transform& t = GetTransform();
     const Vec3 position = t.Position();
@@ -179,11 +186,15 @@ void BulletController::SetPhysicActive(bool active) {
 void BulletController::OnTriggerEnter(engine::physics::Collider& other) {
     // A spent bullet acts on nothing more, even on contacts delivered later in the same step.
     if (_died || _spent) return;
-    const std::string& tag = other.Owner().Tag();
+    const std::string tag = other.Owner().Tag();
     for (const std::string& wanted : interactableTags) {
         if (tag != wanted) continue;
+        // Damage may set off anything (a death, a removal): both sides are checked again after it.
+        engine::Ref<BulletController> self(this);
+        engine::Ref<engine::physics::Collider> struck(&other);
         if (!Shoot(other)) continue;
-        KnockBack(other);
+        if (!self) return;
+        if (struck) KnockBack(*struck);
         DeSpawn(0, false);
         if (sendGlobalBulletAction)
             if (GlobalActionManager* actions = GlobalActionManager::Instance())
@@ -198,8 +209,10 @@ bool BulletController::Shoot(engine::physics::Collider& other) {
     if (!health) return false;
     if (health->health > 0) {
         engine::Ref<BulletController> self(this);
+        engine::Ref<HealthController> struck(health);
+        engine::World& world = GetWorld();
         health->Damage(_bulletParameters.damage);
-        if (_statsWeapon >= 0) Vortanix::WeaponStats::Of(GetWorld()).RecordHit(_statsWeapon, health->IsDead());
+        if (_statsWeapon >= 0) Vortanix::WeaponStats::Of(world).RecordHit(_statsWeapon, !struck || struck->IsDead());
         if (!self) return true;
         onHit.Invoke();
         PlayHitParticle();
@@ -224,7 +237,8 @@ void BulletController::PlayHitParticle() {
 }
 
 void BulletController::SetRenderersVisible(bool visible) {
-    for (auto* renderer : Owner().GetComponentsInChildren<engine::render::MeshRenderer>(true)) renderer->SetEnabled(visible);
+    for (auto* renderer : Owner().GetComponentsInChildren<engine::render::MeshRenderer>(true))
+        renderer->SetEnabled(visible);
 }
 
 void BulletController::SetParticleObjectsActive(bool active) {

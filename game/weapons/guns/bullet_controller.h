@@ -32,9 +32,7 @@ namespace GunModule {
 /// One bullet in flight: straight or homing on a kinematic body, it hurts the first target of its
 /// interactable tags that its trigger touches, then goes away (back to the pool when it came from
 /// there). At the end of its life it vanishes, or falls as a body when its parameters say so.
-class BulletController : public engine::Component,
-                         public engine::pool::IPoolable,
-                         public Vortanix::ISpawnedBullet {
+class BulletController : public engine::Component, public engine::pool::IPoolable, public Vortanix::ISpawnedBullet {
 public:
     bool isPlayerBullet = false;
     /// Tags of what it may hit; the gun sets them from its aim tags at launch.
@@ -81,6 +79,7 @@ public:
     void SetShieldIgnore(bool ignore) override { shieldIgnore = ignore; }
 
     void OnCreated() override;
+    void OnDestroyed() override;
     void OnPhysicsStep() override;
     void OnTriggerEnter(engine::physics::Collider& other) override;
     void OnSpawned() override;

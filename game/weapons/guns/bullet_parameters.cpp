@@ -1,8 +1,8 @@
 #include "game/weapons/guns/bullet_parameters.h"
 
-#include <cmath>
-
 #include <fmt/format.h>
+
+#include <cmath>
 
 #include "engine/core/log.h"
 #include "engine/core/type_registry.h"
@@ -33,8 +33,8 @@ bool BulletParameters::Sanitize(const std::string& owner) {
     sound = FixNegative(rotationAnglePerFrame, defaults.rotationAnglePerFrame, owner, "rotationAnglePerFrame") && sound;
     sound = FixNegative(minRotationAngle, 0, owner, "minRotationAngle") && sound;
     if (initialVelocityFrameCount < 0) {
-        engine::Log::Warning(fmt::format("{} has a bad bulletParameters.initialVelocityFrameCount ({}); using 0",
-                                         owner, initialVelocityFrameCount));
+        engine::Log::Warning(fmt::format("{} has a bad bulletParameters.initialVelocityFrameCount ({}); using 0", owner,
+                                         initialVelocityFrameCount));
         initialVelocityFrameCount = 0;
         sound = false;
     }

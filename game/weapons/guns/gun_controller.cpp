@@ -1,8 +1,8 @@
 #include "game/weapons/guns/gun_controller.h"
 
-#include <cmath>
-
 #include <fmt/format.h>
+
+#include <cmath>
 
 #include "engine/core/log.h"
 #include "engine/core/random.h"
@@ -88,7 +88,8 @@ void GunController::SanitizeRates() {
         multiBulletCount = 1;
     }
     if (!(std::isfinite(multiBulletFireDelay) && multiBulletFireDelay >= 0)) {
-        engine::Log::Warning(fmt::format("{} has a negative multiBulletFireDelay ({}); using 0", who, multiBulletFireDelay));
+        engine::Log::Warning(
+            fmt::format("{} has a negative multiBulletFireDelay ({}); using 0", who, multiBulletFireDelay));
         multiBulletFireDelay = 0;
     }
 }
@@ -168,9 +169,9 @@ void GunController::SpawnBullet(int index, engine::Vec3 point, engine::Quat rota
     }
     auto* bullet = object->GetComponent<GunModule::BulletController>();
     if (!bullet) {
-        engine::Log::Error(fmt::format(
-            "GunController on \"{}\": bulletTemplate \"{}\" has no BulletController; it stops firing",
-            Owner().Name(), bulletTemplate.path));
+        engine::Log::Error(
+            fmt::format("GunController on \"{}\": bulletTemplate \"{}\" has no BulletController; it stops firing",
+                        Owner().Name(), bulletTemplate.path));
         pool.Despawn(*object);
         _badTemplate = true;
         return;

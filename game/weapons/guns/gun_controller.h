@@ -103,7 +103,8 @@ private:
     void SanitizeRates();
     void Tick(float dt);
     void CounterStarted(float duration);
-    void SpawnBullet(int index, engine::Vec3 point, engine::Quat rotation, engine::Vec3 initialVelocity, float stepTime);
+    void SpawnBullet(int index, engine::Vec3 point, engine::Quat rotation, engine::Vec3 initialVelocity,
+                     float stepTime);
     bool CountsStats();
 
     engine::Ref<::WeaponController> _weaponController;

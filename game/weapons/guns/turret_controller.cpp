@@ -1,9 +1,9 @@
 #include "game/weapons/guns/turret_controller.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <cmath>
-
-#include <fmt/format.h>
 
 #include "engine/core/layers.h"
 #include "engine/core/log.h"

@@ -1,3 +1,4 @@
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -32,6 +33,10 @@ struct LevelData {
 struct TextBlob {
     std::string text;
 };
+struct LinkData {
+    int n = 0;
+    std::shared_ptr<const LinkData> next;
+};
 
 }  // namespace assettest
 
@@ -44,6 +49,9 @@ ENGINE_TYPE(assettest::GunData, "AssetTests.GunData") {
 }
 ENGINE_TYPE(assettest::SettingsData, "AssetTests.SettingsData") {
     t.Field("environment", &assettest::SettingsData::environment);
+}
+ENGINE_TYPE(assettest::LinkData, "AssetTests.LinkData") {
+    t.Field("n", &assettest::LinkData::n).Field("next", &assettest::LinkData::next);
 }
 ENGINE_TYPE(assettest::LevelData, "AssetTests.LevelData") {
     t.Field("title", &assettest::LevelData::title).Field("weapon", &assettest::LevelData::weapon);
@@ -119,6 +127,11 @@ TEST_F(ContentTest, FaultyAssetsNameTheFileAndPathAndAnswerNull) {
          "data/unknown_type.json: /type: unknown type 'AssetTests.Nothing'"},
         {[&] { return db.Load<WeaponData>("data/bad_field.json") != nullptr; }, true,
          "data/bad_field.json: /damage: expected a number"},
+        {[&] { return db.Load<WeaponData>("data/wide_number.json") != nullptr; }, true,
+         "data/wide_number.json: /damage: 3000000000 does not fit this field (-2147483648 to 2147483647)"},
+        // Too large even for a double: the parser throws a kind of error of its own.
+        {[&] { return db.Load<WeaponData>("data/huge_number.json") != nullptr; }, false,
+         "data/huge_number.json: /damage: number out of range at line 2, column 30: number overflow parsing '1e400'"},
         {[&] { return db.LoadAllResources<WeaponData>("NoSuchFolder").size() > 0; }, false,
          "resources/NoSuchFolder: /: folder not found"},
         {[&] { return db.Load<WeaponData>("../content/resources/Weapons/a_saw.json") != nullptr; }, false,
@@ -195,6 +208,40 @@ TEST(ProjectSettingsTest, FaultsInTheProjectFileAreReportedAndTheRestApplies) {
     EXPECT_EQ(Layers::NameToLayer("Far"), -1);
     EXPECT_TRUE(p.buildScenes.empty());
     EXPECT_EQ(p.tags, (std::vector<std::string>{"Untagged"}));
+}
+
+// Assets naming assets are read depth first; a chain of them is content and must not run the stack out.
+TEST(AssetChainTest, AChainOfDataAssetsTooDeepIsCutWithAnErrorAndShorterOnesStillLoad) {
+    constexpr int kFiles = 300;
+    vxtest::TempFolder dir;
+    std::filesystem::create_directories(dir.Path() / "data");
+    std::filesystem::copy_file(std::string(VX_FIXTURES) + "/content/project.json", dir.Path() / "project.json");
+    for (int i = 0; i < kFiles; ++i) {
+        std::ofstream(dir.Path() / "data" / (std::to_string(i) + ".json"))
+            << R"({"type": "AssetTests.LinkData", "n": )" << i
+            << (i + 1 < kFiles ? R"(, "next": "data/)" + std::to_string(i + 1) + R"(.json")" : std::string()) << "}";
+    }
+    AssetsFolder folder(dir.Path().string());
+    vxtest::TestWorld tw;
+    AssetDatabase& db = tw.world.Service<AssetDatabase>();
+    auto length = [](const LinkData* link) {
+        int n = 0;
+        for (; link; link = link->next.get()) ++n;
+        return n;
+    };
+
+    auto first = db.Load<LinkData>("data/0.json");
+    ASSERT_NE(first, nullptr);
+    EXPECT_TRUE(tw.HasError("data/256.json: /: data assets refer to one another more than 256 deep"));
+    EXPECT_EQ(length(first.get()), AssetDatabase::kMaxNesting);
+    tw.Step();  // the game goes on
+
+    // A link of the refused chain, asked for itself, loads whole.
+    tw.log->Clear();
+    auto later = db.Load<LinkData>("data/100.json");
+    ASSERT_NE(later, nullptr);
+    EXPECT_EQ(length(later.get()), kFiles - 100);
+    EXPECT_EQ(tw.ErrorCount(), 0);
 }
 
 }  // namespace

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <limits>
+
 #include "engine/core/scene_event.h"
 #include "engine/core/type_registry.h"
 #include "tests/support/test_world.h"
@@ -32,6 +35,23 @@ struct Gadget : Base {
     int last = -1;
     void Reset() { count = 0; }
     void SetCount(int c) { count = c; }
+    void Fire() {
+        ++count;
+        onHit.Invoke(count);
+    }
+};
+
+enum class Mode : signed char { Off = 0, On = 1 };
+
+/// One field of each number kind, each with a default that a refused value must leave alone.
+struct Numbers {
+    int plays = 7;
+    unsigned int count = 7;
+    std::uint8_t small = 7;
+    long long big = 7;
+    Mode mode = Mode::On;
+    float scale = 7;
+    Vec3 offset{7};
 };
 
 }  // namespace regtest
@@ -50,7 +70,13 @@ ENGINE_TYPE(regtest::Gadget, "Tests.Gadget") {
     t.Field("count", &G::count).Field("label", &G::label).Field("offset", &G::offset).Field("tint", &G::tint);
     t.Field("stats", &G::stats).Field("target", &G::target).Field("onHit", &G::onHit);
     t.Event("Hit", &G::Hit).Event("Named", &G::Named).Event("Moved", &G::Moved);
-    t.Operation("Reset", &G::Reset).Operation("SetCount", &G::SetCount);
+    t.Operation("Reset", &G::Reset).Operation("SetCount", &G::SetCount).Operation("Fire", &G::Fire);
+}
+
+ENGINE_TYPE(regtest::Numbers, "Tests.Numbers") {
+    using N = regtest::Numbers;
+    t.Field("plays", &N::plays).Field("count", &N::count).Field("small", &N::small).Field("big", &N::big);
+    t.Field("mode", &N::mode).Field("scale", &N::scale).Field("offset", &N::offset);
 }
 
 namespace {
@@ -93,6 +119,63 @@ TEST(RegistryTest, BadValuesAndUnknownFieldsNameTheFileAndPath) {
     EXPECT_EQ(g->count, 0);
 }
 
+// A number that does not fit its field is an error naming the place, and the field keeps its value;
+// before, such values wrapped or were cut without a word.
+TEST(RegistryTest, NumbersThatDoNotFitTheirFieldAreRefused) {
+    struct Case {
+        const char* json;
+        const char* error;  ///< after "save.txt: /<field>"
+    };
+    const Case cases[] = {
+        {R"({"plays": 3000000000})", "/plays: 3000000000 does not fit this field (-2147483648 to 2147483647)"},
+        {R"({"plays": 4294967297})", "/plays: 4294967297 does not fit this field (-2147483648 to 2147483647)"},
+        {R"({"plays": -2147483649})", "/plays: -2147483649 does not fit this field (-2147483648 to 2147483647)"},
+        {R"({"plays": 1e20})", "/plays: 1e+20 does not fit this field (-2147483648 to 2147483647)"},
+        {R"({"plays": 2.5})", "/plays: expected a whole number, not 2.5"},
+        {R"({"count": -1})", "/count: -1 does not fit this field (0 to 4294967295)"},
+        {R"({"small": 256})", "/small: 256 does not fit this field (0 to 255)"},
+        {R"({"big": 18446744073709551615})",
+         "/big: 18446744073709551615 does not fit this field (-9223372036854775808 to 9223372036854775807)"},
+        {R"({"big": 9.3e18})", "/big: 9.3e+18 does not fit this field (-9223372036854775808 to 9223372036854775807)"},
+        {R"({"mode": 300})", "/mode: 300 does not fit this field (-128 to 127)"},
+        {R"({"scale": 1e300})", "/scale: 1e+300 does not fit this field (a float)"},
+        {R"({"offset": [0, -1e300, 0]})", "/offset/1: -1e+300 does not fit this field (a float)"},
+    };
+    vxtest::TestWorld tw;
+    const TypeInfo* type = TypeRegistry::Find("Tests.Numbers");
+    ASSERT_NE(type, nullptr);
+    FieldContext ctx;
+    ctx.file = "save.txt";
+    for (const Case& c : cases) {
+        tw.log->Clear();
+        regtest::Numbers n;
+        TypeRegistry::ReadFields(*type, &n, nlohmann::json::parse(c.json), ctx);
+        EXPECT_TRUE(tw.HasError(std::string("save.txt: ") + c.error)) << c.json;
+        EXPECT_EQ(tw.ErrorCount(), 1) << c.json;
+        EXPECT_EQ(n.plays, 7);
+        EXPECT_EQ(n.count, 7u);
+        EXPECT_EQ(n.small, 7);
+        EXPECT_EQ(n.big, 7);
+        EXPECT_EQ(n.mode, regtest::Mode::On);
+        EXPECT_EQ(n.scale, 7);
+        EXPECT_EQ(n.offset, Vec3(7));
+    }
+
+    // The edges of each range, and whole numbers written as floats, still read.
+    tw.log->Clear();
+    regtest::Numbers n;
+    TypeRegistry::ReadFields(*type, &n, nlohmann::json::parse(R"({"plays": 2147483647, "count": 4294967295,
+        "small": 255.0, "big": -9223372036854775808, "mode": 0, "scale": -3.4e38, "offset": [1, 2, 3]})"), ctx);
+    EXPECT_EQ(tw.ErrorCount(), 0);
+    EXPECT_EQ(n.plays, 2147483647);
+    EXPECT_EQ(n.count, 4294967295u);
+    EXPECT_EQ(n.small, 255);
+    EXPECT_EQ(n.big, std::numeric_limits<long long>::min());
+    EXPECT_EQ(n.mode, regtest::Mode::Off);
+    EXPECT_FLOAT_EQ(n.scale, -3.4e38f);
+    EXPECT_EQ(n.offset, Vec3(1, 2, 3));
+}
+
 TEST(RegistryTest, EventsListBaseFirstInDeclarationOrderWithPayloadKinds) {
     vxtest::TestWorld tw;
     auto* g = tw.CreateWith<regtest::Gadget>("g");
@@ -128,6 +211,26 @@ TEST(RegistryTest, SceneEventCallsOperationsByNameAndPassesThePayload) {
     EXPECT_EQ(listened, 11);
     EXPECT_FALSE(sink->Owner().ActiveSelf());
     EXPECT_TRUE(tw.HasError("Scene event: Tests.Gadget has no operation 'Missing'"));
+}
+
+// Events wired into a loop by content used to recurse until the stack ran out.
+TEST(RegistryTest, SceneEventsThatRaiseEachOtherEndWithAnError) {
+    vxtest::TestWorld tw;
+    auto* a = tw.CreateWith<regtest::Gadget>("a");
+    auto* b = tw.CreateWith<regtest::Gadget>("b");
+    FieldContext ctx;
+    ctx.resolveObject = [&](long long id) -> Object* { return id == 1 ? &a->Owner() : &b->Owner(); };
+    ReadValue(nlohmann::json::parse(R"([{"target": 2, "component": "Tests.Gadget", "operation": "Fire"}])"), a->onHit, ctx);
+    ReadValue(nlohmann::json::parse(R"([{"target": 1, "component": "Tests.Gadget", "operation": "Fire"}])"), b->onHit, ctx);
+    a->Fire();
+    EXPECT_TRUE(tw.HasError(
+        "Scene event: calls nest more than 256 deep (events that raise each other?); 'Fire' is skipped"));
+    EXPECT_EQ(tw.ErrorCount(), 1);
+    EXPECT_EQ(a->count + b->count, 257);  // the first Fire and 256 nested calls
+    tw.log->Clear();
+    b->onHit.calls.clear();
+    a->Fire();  // the count of nested calls came back to zero
+    EXPECT_EQ(tw.ErrorCount(), 0);
 }
 
 }  // namespace

@@ -122,11 +122,46 @@ TEST(InputScript, UnreadableOrBrokenFilesAreRefused) {
     EXPECT_FALSE(engine::input::PlayInputScript(tw.world, missing));
     EXPECT_TRUE(tw.HasError(missing + ": cannot read the input script"));
 
-    std::string broken = WriteFile(dir, "broken.json", "{\"events\": [");
+    // A syntax error names the line, the column and the JSON path where the parser stopped.
+    std::string broken = WriteFile(dir, "broken.json", "{\"events\": [\n  {\"t\": 0.5, \"type\": \"up\"},\n  {\"t\": 1,}\n]}");
     EXPECT_FALSE(engine::input::PlayInputScript(tw.world, broken));
-    EXPECT_TRUE(tw.HasError(broken + ": the input script is not valid JSON"));
+    EXPECT_TRUE(tw.log->HasContaining(engine::LogLevel::Error,
+                                      broken + ": /events/1/t: the input script is not valid JSON: syntax error at "
+                                               "line 3, column 11: "));
 
     std::string noEvents = WriteFile(dir, "empty.json", "{\"evts\": []}");
     EXPECT_FALSE(engine::input::PlayInputScript(tw.world, noEvents));
     EXPECT_TRUE(tw.HasError(noEvents + ": the input script needs an \"events\" array"));
+}
+
+// A huge or infinite position used to reach the car as NaN for the rest of the run, without a word.
+TEST(InputScript, PositionsNoScreenCanHaveAreRefused) {
+    vxtest::TestWorld tw;
+    vxtest::TempFolder dir;
+    auto& input = tw.world.Service<InputSystem>();
+    std::string path = WriteFile(dir, "far.json", R"({"events": [
+        {"t": 0.0, "type": "down", "x": 1e300, "y": 500},
+        {"t": 0.0, "type": "move", "x": 10, "y": -1e300},
+        {"t": 0.0, "type": "up", "x": 100001, "y": 0},
+        {"t": 0.0, "type": "down", "finger": 4294967296, "x": 1, "y": 1},
+        {"t": 0.0, "type": "down", "x": -100000, "y": 100000}]})");
+    ASSERT_TRUE(engine::input::PlayInputScript(tw.world, path));
+    for (const char* line : {
+             ": events[0]: \"x\" 1e+300 is not a screen position (at most 100000 pixels from the origin)",
+             ": events[1]: \"y\" -1e+300 is not a screen position (at most 100000 pixels from the origin)",
+             ": events[2]: \"x\" 100001 is not a screen position (at most 100000 pixels from the origin)",
+             ": events[3]: \"finger\" 4294967296 does not fit a finger index",
+         })
+        EXPECT_TRUE(tw.HasError(path + line)) << line;
+    EXPECT_EQ(tw.ErrorCount(), 4);
+    tw.Step(2);
+    ASSERT_EQ(input.Fingers().size(), 1u);
+    EXPECT_EQ(input.Fingers()[0].screenPosition, Vec2(-100000, 100000));
+
+    // Beyond even a double, the file does not parse; the line says where.
+    tw.log->Clear();
+    std::string beyond = WriteFile(dir, "beyond.json", "{\"events\": [\n  {\"t\": 0, \"type\": \"down\", \"x\": 1e400, \"y\": 0}]}");
+    EXPECT_FALSE(engine::input::PlayInputScript(tw.world, beyond));
+    EXPECT_TRUE(tw.HasError(beyond + ": /events/0/x: the input script is not valid JSON: number out of range at line 2, "
+                                     "column 37: number overflow parsing '1e400'"));
 }

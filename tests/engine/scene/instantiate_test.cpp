@@ -85,4 +85,26 @@ TEST_F(InstantiateTest, CloneCopiesTheLiveTreeAndItsFieldValues) {
     EXPECT_EQ(clone->GetTransform().Position(), Vec3(2, 0, 0));
 }
 
+// Content trees are cut at load, but code can build a tree of any depth; copying it must not recurse.
+TEST_F(InstantiateTest, CloneCopiesACodeBuiltTreeOfAnyDepth) {
+    constexpr int kDepth = 20000;
+    SceneObject* original = nullptr;
+    SceneObject* last = nullptr;
+    for (int i = 0; i < kDepth; ++i) {
+        last = &tw.Create("link", last);
+        last->GetTransform().SetLocalPosition({0, 1, 0});
+        last->AddComponent<Marker>()->value = i;
+        if (!original) original = last;
+    }
+    SceneObject* clone = Clone(tw.world, *original, Vec3(0), Quat(1, 0, 0, 0));
+    ASSERT_NE(clone, nullptr);
+    const Transform* t = &clone->GetTransform();
+    int depth = 0;
+    for (; t->ChildCount() == 1; t = t->Child(0)) ++depth;
+    EXPECT_EQ(depth, kDepth - 1);
+    EXPECT_EQ(t->Owner().GetComponent<Marker>()->value, kDepth - 1);
+    EXPECT_NEAR(t->Position().y, kDepth - 1, 1e-2f);
+    EXPECT_NE(&t->Owner(), last);
+}
+
 }  // namespace

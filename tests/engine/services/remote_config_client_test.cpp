@@ -1,4 +1,6 @@
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -7,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/paths.h"
+#include "engine/core/pending_work.h"
 #include "engine/services/atomic_file.h"
 #include "engine/services/remote_config_client.h"
 #include "tests/support/test_world.h"
@@ -51,10 +54,9 @@ struct Fetch {
         client.SetUrl(url);
         client.SetEnvironmentId("test-env");
         client.FetchConfigs({{"expansionFlag", false}}, {{"level", 0}, {"score", 0}, {"appVersion", nullptr}});
-        for (int i = 0; i < 1000 && responses.empty(); ++i) {
-            tw.Step();
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
+        // As the headless loop does: wait for the fetch, then the next frame delivers its answer.
+        tw.world.Service<engine::PendingWork>().WaitUntilIdle();
+        tw.Step();
         EXPECT_EQ(responses.size(), 1u);
         return responses.empty() ? ConfigResponse{} : responses.back();
     }
@@ -92,16 +94,24 @@ TEST(RemoteConfigClient, FailedFetchesFallBackToTheKeptAnswerOrTheDefaults) {
         int status;
         std::string body;
         bool slow;
+        engine::LogLevel level;  // of the line that names the URL and the cause
+        const char* cause;
     };
+    using engine::LogLevel;
     const std::vector<Case> cases = {
-        {"server error", 500, R"({"a": 1})", false},
-        {"not json", 200, "<html>busy</html>", false},
-        {"json but not an object", 200, "[1, 2]", false},
-        {"timeout", 200, R"({"a": 1})", true},
+        {"server error", 500, R"({"a": 1})", false, LogLevel::Warning, "answered with status 500"},
+        {"not json", 200, "<html>busy</html>", false, LogLevel::Error,
+         "the answer is not a JSON object: parse error at line 1, column 1: syntax error"},
+        {"json but not an object", 200, "[1, 2]", false, LogLevel::Error,
+         "the answer is not a JSON object: a JSON array, not an object"},
+        {"timeout", 200, R"({"a": 1})", true, LogLevel::Warning, "request failed: Timeout was reached"},
+        {"over the size cap", 200, "{\"a\": \"" + std::string(9u << 20, 'x') + "\"}", false, LogLevel::Error,
+         "the answer is larger than the 8 MB limit"},
     };
     for (const Case& k : cases) {
         for (bool withCache : {false, true}) {
-            Loopback server([k](const httplib::Request&, httplib::Response& res) {
+            SCOPED_TRACE(std::string(k.what) + (withCache ? ", with a kept answer" : ""));
+            Loopback server([&k](const httplib::Request&, httplib::Response& res) {
                 if (k.slow) std::this_thread::sleep_for(std::chrono::milliseconds(600));
                 res.status = k.status;
                 res.set_content(k.body, "application/json");
@@ -110,13 +120,15 @@ TEST(RemoteConfigClient, FailedFetchesFallBackToTheKeptAnswerOrTheDefaults) {
             f.client.SetTimeout(std::chrono::milliseconds(150));
             if (withCache) std::ofstream(f.Cache()) << R"({"kept": 7})";
             ConfigResponse r = f.Run(server.Url());
-            EXPECT_EQ(r.requestOrigin, withCache ? ConfigOrigin::Cached : ConfigOrigin::Default) << k.what;
-            EXPECT_FALSE(r.failure.empty()) << k.what;
-            EXPECT_EQ(f.client.GetInt("kept", -1), withCache ? 7 : -1) << k.what;
-            EXPECT_EQ(f.client.HasKey("a"), false) << k.what;
+            EXPECT_EQ(r.requestOrigin, withCache ? ConfigOrigin::Cached : ConfigOrigin::Default);
+            EXPECT_FALSE(r.failure.empty());
+            EXPECT_TRUE(f.tw.log->HasContaining(k.level, "Remote config " + server.Url() + ": " + k.cause))
+                << (f.tw.log->Lines().empty() ? std::string("no log line") : f.tw.log->Lines().back().text);
+            EXPECT_EQ(f.client.GetInt("kept", -1), withCache ? 7 : -1);
+            EXPECT_EQ(f.client.HasKey("a"), false);
             if (!withCache) {
-                EXPECT_TRUE(f.client.HasKey("touchToolsEnabled")) << k.what;  // the shipped defaults
-                EXPECT_FALSE(std::filesystem::exists(f.Cache())) << k.what;
+                EXPECT_TRUE(f.client.HasKey("touchToolsEnabled"));  // the shipped defaults
+                EXPECT_FALSE(std::filesystem::exists(f.Cache()));
             }
         }
     }
@@ -144,15 +156,74 @@ TEST(RemoteConfigClient, TypedReadsOfOtherTypesGiveTheFallback) {
     EXPECT_EQ(f.client.GetRawValue("n"), "");
 }
 
-TEST(RemoteConfigClient, DestructionDuringATransferDoesNotWaitForTheTimeout) {
+TEST(RemoteConfigClient, AFetchIsPendingWorkUntilItsAnswerIsQueuedForTheNextFrame) {
     Loopback server([](const httplib::Request&, httplib::Response& res) {
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        res.set_content(R"({"a": 1})", "application/json");
+    });
+    Fetch f;
+    f.client.SetUrl(server.Url());
+    f.client.FetchConfigs({}, {});
+    auto& pending = f.tw.world.Service<engine::PendingWork>();
+    EXPECT_EQ(pending.Count(), 1u);
+    EXPECT_TRUE(pending.WaitUntilIdle());
+    EXPECT_EQ(pending.Count(), 0u);
+    EXPECT_TRUE(f.responses.empty()) << "answers reach listeners only at the start of a frame";
+    f.tw.Step();
+    ASSERT_EQ(f.responses.size(), 1u);
+    EXPECT_EQ(f.responses[0].requestOrigin, ConfigOrigin::Remote);
+}
+
+TEST(PendingWork, WaitingStopsAtTheDeadlineOfWorkThatOverruns) {
+    vxtest::TestWorld tw;
+    auto& pending = tw.world.Service<engine::PendingWork>();
+    engine::PendingWork::Ticket overrunning = pending.Begin(std::chrono::milliseconds(20));
+    EXPECT_FALSE(pending.WaitUntilIdle());
+    EXPECT_EQ(pending.Count(), 1u);
+
+    overrunning.Release();
+    engine::PendingWork::Ticket held = pending.Begin(std::chrono::seconds(20));
+    std::thread worker([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        held.Release();
+    });
+    EXPECT_TRUE(pending.WaitUntilIdle());  // woken by the release on the other thread, not the deadline
+    worker.join();
+    EXPECT_EQ(pending.Count(), 0u);
+}
+
+TEST(RemoteConfigClient, DestructionDuringATransferDoesNotWaitForTheTimeout) {
+    // The server holds the request until the test lets it go (at most 20 s), far past the client's timeout.
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool arrived = false, released = false;
+    Loopback server([&](const httplib::Request&, httplib::Response& res) {
+        std::unique_lock lock(mutex);
+        arrived = true;
+        changed.notify_all();
+        changed.wait_for(lock, std::chrono::seconds(20), [&] { return released; });
         res.set_content("{}", "application/json");
     });
+    const auto timeout = std::chrono::seconds(8);
     auto tw = std::make_unique<vxtest::TestWorld>();
     auto& client = tw->world.Service<RemoteConfigClient>();
+    client.SetTimeout(timeout);
     client.SetUrl(server.Url());
     client.FetchConfigs({}, {});
+    {
+        std::unique_lock lock(mutex);
+        ASSERT_TRUE(changed.wait_for(lock, std::chrono::seconds(5), [&] { return arrived; }));
+    }
     EXPECT_TRUE(client.Busy());
-    tw.reset();  // joins the worker; nothing is delivered to a world that is gone
+
+    const auto start = std::chrono::steady_clock::now();
+    tw.reset();  // aborts the transfer and joins the worker; nothing is delivered to a world that is gone
+    const auto took = std::chrono::steady_clock::now() - start;
+    {
+        std::lock_guard lock(mutex);
+        released = true;
+    }
+    changed.notify_all();
+    EXPECT_LT(took, timeout / 4) << "destruction waited "
+                                 << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms";
 }

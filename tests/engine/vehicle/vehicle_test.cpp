@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 #include "engine/core/layers.h"
 #include "engine/core/particle_emitter.h"
@@ -61,11 +63,16 @@ protected:
 
 TEST_F(VehicleTest, RestsOnItsFourWheels) {
     Seconds(2);
+    // The springs push after the world has moved the body, so its velocity ends each step about one
+    // step of gravity upward; the speed is the one it moved with: still.
+    float fastest = 0;
+    for (int i = 0; i < 50; ++i) {
+        tw.Step(1, kStep);
+        fastest = std::max(fastest, kit->CurrentSpeed());
+    }
+    EXPECT_LT(fastest, 0.05f);
     ASSERT_EQ(kit->Wheels().size(), 4u);
     EXPECT_EQ(Grounded(), 4);
-    // The wheels' spring impulse lands after gravity within a step, so a resting body reads about one
-    // step of gravity (0.2 m/s) upward at the end of each step; it does not creep.
-    EXPECT_LT(kit->CurrentSpeed(), 0.3f);
     EXPECT_LT(math::FlatLength(body->Velocity()), 0.02f);
     EXPECT_LT(kit->CurrentMaxSlip(), 0.2f);
     EXPECT_EQ(kit->Wheels()[0].groundCollider.Get(), floor->GetComponent<BoxCollider>());
@@ -81,7 +88,54 @@ TEST_F(VehicleTest, ThrottleAcceleratesItForward) {
     Vec3 p = car->GetTransform().Position();
     EXPECT_GT(p.z, 5.f);
     EXPECT_LT(std::abs(p.x), 0.5f);
-    EXPECT_NEAR(kit->CurrentSpeed(), glm::length(body->Velocity()), 1e-5f);
+    // The speed the body moved with: the velocity less this step's push of the wheels.
+    EXPECT_NEAR(kit->CurrentSpeed(), glm::length(body->Velocity()), 0.3f);
+    body->SetVelocity({0, 0, 3});
+    EXPECT_FLOAT_EQ(kit->CurrentSpeed(), 3) << "a velocity set by gameplay reads at once";
+}
+
+TEST_F(VehicleTest, NegativeThrottleBacksItUpToItsReverseTopSpeed) {
+    kit->maxReverseSpeed = 4;
+    kit->CurrentAcceleration = -1;
+    Seconds(3);
+    const float forwardSpeed = glm::dot(body->Velocity(), car->GetTransform().Forward());
+    EXPECT_LT(forwardSpeed, -3.f);
+    EXPECT_GT(forwardSpeed, -4.5f) << "no reverse drive above maxReverseSpeed";
+    EXPECT_LT(car->GetTransform().Position().z, -4.f);
+    // Throttle below -1 is read as -1.
+    kit->CurrentAcceleration = -5;
+    Seconds(1);
+    EXPECT_GT(glm::dot(body->Velocity(), car->GetTransform().Forward()), -4.5f);
+}
+
+TEST_F(VehicleTest, NonFiniteControlsAreRefusedWithOneWarningAndTheLastGoodValueKept) {
+    kit->CurrentAcceleration = 0.5f;
+    kit->SetSteerAxis(0.4f);
+    Seconds(1);
+    const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+    for (int i = 0; i < 20; ++i) {
+        kit->CurrentAcceleration = i % 2 ? nan : inf;
+        kit->SetSteerWithDirection({i % 2 ? nan : 1e30f * 1e30f, 0, 1});
+        kit->SetSteerAxis(nan);
+        tw.Step(1, kStep);
+    }
+    EXPECT_EQ(tw.log->Count(LogLevel::Warning), 1) << "one for the whole run of bad input";
+    EXPECT_TRUE(tw.HasWarning("VehicleController on \"car\" refused a non-finite steering input; keeping the last one"));
+    EXPECT_FLOAT_EQ(kit->CurrentAcceleration, 0.5f);
+    EXPECT_FLOAT_EQ(kit->SteerAxis(), 0.4f);
+    const Vec3 p = car->GetTransform().Position(), v = body->Velocity();
+    EXPECT_TRUE(std::isfinite(p.x + p.y + p.z + v.x + v.y + v.z));
+    EXPECT_GT(kit->CurrentSpeed(), 2.f) << "it drives on with the last good throttle";
+
+    // A huge but finite direction is a full-strength direction, not an overflow.
+    kit->SetSteerWithDirection({1e30f, 0, 0});
+    EXPECT_FLOAT_EQ(kit->SteerAxis(), 1.f);
+    // Good values clear the refusal; a later bad one warns again.
+    kit->CurrentAcceleration = 0.3f;
+    tw.Step(1, kStep);
+    kit->CurrentAcceleration = nan;
+    tw.Step(1, kStep);
+    EXPECT_EQ(tw.log->Count(LogLevel::Warning), 2);
 }
 
 TEST_F(VehicleTest, TurnsTowardADirectionOnItsRight) {

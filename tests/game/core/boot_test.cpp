@@ -1,4 +1,3 @@
-#include <chrono>
 #include <thread>
 
 #include <httplib.h>
@@ -7,18 +6,20 @@
 #include "core_fixture.h"
 #include "engine/core/launch_options.h"
 #include "engine/core/paths.h"
+#include "engine/core/pending_work.h"
 #include "engine/scene/scene_manager.h"
 
 using namespace vxtest;
 
 namespace {
 
-/// Steps frames (the fetch runs on a real thread) until the condition holds or about 10 s passed.
+/// Steps frames until the condition holds (at most 2000). Like the headless driver, it waits for the
+/// fetch on its worker thread before each frame, so the answer arrives at the same frame every time.
 template <class F>
 bool StepUntil(TestWorld& tw, F done) {
     for (int i = 0; i < 2000 && !done(); ++i) {
+        tw.world.Service<engine::PendingWork>().WaitUntilIdle();
         tw.Step();
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     return done();
 }
@@ -74,4 +75,21 @@ TEST(Boot, BootSceneStaysForTheMinimumWaitThenGivesWayToTheMainScene) {
     EXPECT_TRUE(RemoteConfig::Instance()->isDataReady);
     ASSERT_NE(Managers::CoreManager::Instance(), nullptr);
     EXPECT_TRUE(Managers::CoreManager::Instance()->IsGameStarted());
+}
+
+TEST(Boot, AMainSceneIndexOutsideTheBuildKeepsTheBootSceneWithAnError) {
+    for (int index : {9, -1}) {
+        SCOPED_TRACE(index);
+        TestWorld tw;
+        auto& scenes = tw.world.Service<engine::SceneManager>();
+        ASSERT_NE(scenes.LoadSceneNow(0), nullptr);
+        ASSERT_NE(RemoteConfig::Instance(), nullptr);
+        RemoteConfig::Instance()->mainSceneIndex = index;
+        tw.StepSeconds(5);
+        EXPECT_TRUE(RemoteConfig::Instance()->isDataReady);
+        EXPECT_NE(scenes.OpenScene(0), nullptr) << "the run would be left without a scene";
+        EXPECT_TRUE(tw.HasError("scenes/boot.json: RemoteConfig.mainSceneIndex on 'RemoteConfig': build index " +
+                                std::to_string(index) + " is not in the build list (4 scenes); the boot scene stays"));
+        EXPECT_EQ(tw.ErrorCount(), 1);
+    }
 }

@@ -72,6 +72,67 @@ TEST(JoystickTest, BrakeRulesOfTheBinder) {
     }
 }
 
+struct BlockedCase {
+    const char* what;
+    const char* wallTag;
+    bool reverseWhenBlocked;
+    engine::Vec2 stickAfter;  // once pressed against the wall ahead (+z)
+    bool backsOut;
+};
+
+TEST(JoystickTest, ACarPressedAgainstAnObstacleBacksOutOnlyWhenTheStickPointsAwayFromIt) {
+    const std::vector<BlockedCase> cases = {
+        {"stick straight back", "Obstacle", true, {0, -1}, true},
+        {"stick back and to the side", "Obstacle", true, {0.6f, -0.8f}, true},
+        {"stick into the wall keeps pushing", "Obstacle", true, {0, 1}, false},
+        {"stick along the wall drives round", "Obstacle", true, {1, 0}, false},
+        {"a wall that is no obstacle", "Untagged", true, {0, -1}, false},
+        {"reverse switched off", "Obstacle", false, {0, -1}, false},
+    };
+    for (const BlockedCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        vxtest::TestWorld tw;
+        auto& floor = tw.Create("floor");
+        floor.GetTransform().SetPosition({0, -0.5f, 0});
+        floor.AddComponent<engine::physics::BoxCollider>()->size = {100, 1, 100};
+        auto& wall = tw.Create("wall");
+        wall.SetTag(c.wallTag);
+        wall.GetTransform().SetPosition({0, 0.7f, 4});
+        wall.AddComponent<engine::physics::BoxCollider>()->size = {20, 1.4f, 1};
+        auto& car = tw.Create("car");
+        car.GetTransform().SetPosition({0, 0.9f, 0});
+        auto* body = car.AddComponent<engine::physics::Rigidbody>();
+        body->mass = 800;
+        car.AddComponent<engine::physics::BoxCollider>()->size = {1.8f, 0.6f, 4};
+        auto* kit = car.AddComponent<engine::vehicle::VehicleController>();
+        auto* binder = car.AddComponent<CarJoystickBinder>();
+        binder->reverseWhenBlocked = c.reverseWhenBlocked;
+        tw.StepSeconds(0.5);
+        auto drive = [&](engine::Vec2 stick, double seconds) {
+            JoystickController::JoystickData d;
+            d.NormalizedDeltaFromStart = stick;
+            d.NormalizedMagnitude = glm::length(stick);
+            for (int i = 0; i < static_cast<int>(seconds * 60); ++i) {
+                binder->HandleJoystickUpdate(d);
+                tw.Step();
+            }
+        };
+        drive({0, 1}, 1.5);  // into the wall
+        ASSERT_GT(car.GetTransform().Position().z, 0.5f);
+        const float pressedAt = car.GetTransform().Position().z;
+        drive(c.stickAfter, 0.3);
+        EXPECT_EQ(binder->IsReversing(), c.backsOut);
+        EXPECT_EQ(kit->CurrentAcceleration < 0, c.backsOut);
+        if (c.backsOut) {
+            drive(c.stickAfter, 0.5);
+            EXPECT_LT(car.GetTransform().Position().z, pressedAt - 0.5f) << "backed away from the wall";
+            if (c.stickAfter.x > 0) {
+                EXPECT_GT(car.GetTransform().Forward().x, 0.1f) << "the nose swings toward the stick";
+            }
+        }
+    }
+}
+
 TEST(JoystickTest, FieldOfViewFollowsSpeedAtItsChangeSpeed) {
     vxtest::TestWorld tw;
     auto& car = tw.Create("car");

@@ -21,8 +21,8 @@ class ArmingTest : public WeaponsTest {
 protected:
     /// The shipped car, unarmed.
     RCarController* MakeCar() {
-        SceneObject* car = engine::Instantiate(tw.world, engine::TemplateRef{"templates/player_car.json"}, Vec3(0),
-                                               Quat(1, 0, 0, 0));
+        SceneObject* car =
+            engine::Instantiate(tw.world, engine::TemplateRef{"templates/player_car.json"}, Vec3(0), Quat(1, 0, 0, 0));
         auto* rig = car->GetComponent<RCarController>();
         for (WeaponType type : std::vector<WeaponType>(rig->activeGuns)) rig->ActivateWeapon(type, false);
         return rig;

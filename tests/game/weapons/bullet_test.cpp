@@ -85,16 +85,19 @@ TEST_F(BulletTest, ADeadTargetStopsTheBulletWithoutDamageHitOrEffect) {
 }
 
 TEST_F(BulletTest, HomingStartsAfterItsDelayAndTurnsNoMoreThanItsShrinkingLimit) {
-    Gun g = MakeGun(Vec3(0), [](GunController& gun) {
-        auto& p = gun.bulletParameters;
-        p.isDirigible = true;
-        p.speed = 10;
-        p.dirigbleDelay = 0.3f;
-        p.rotationAnglePerFrame = 6;
-        p.decreaseRotationAnglePerSeconds = 20;
-        p.angleDecreaseStartSeconds = 0.4f;
-        p.minRotationAngle = 1;
-    }, false);
+    Gun g = MakeGun(
+        Vec3(0),
+        [](GunController& gun) {
+            auto& p = gun.bulletParameters;
+            p.isDirigible = true;
+            p.speed = 10;
+            p.dirigbleDelay = 0.3f;
+            p.rotationAnglePerFrame = 6;
+            p.decreaseRotationAnglePerSeconds = 20;
+            p.angleDecreaseStartSeconds = 0.4f;
+            p.minRotationAngle = 1;
+        },
+        false);
     HealthController* target = MakeTarget("target", Vec3(30, 2, 0));
     g.gun->ActiveTargets = {target};
     Step();
@@ -120,7 +123,7 @@ TEST_F(BulletTest, HomingStartsAfterItsDelayAndTurnsNoMoreThanItsShrinkingLimit)
     }
     EXPECT_FALSE(turnedEarly);
     EXPECT_LE(largestExcess, 1e-3f);
-    EXPECT_FLOAT_EQ(bullet->Parameters().rotationAnglePerFrame, 1);   // shrunk to its floor
+    EXPECT_FLOAT_EQ(bullet->Parameters().rotationAnglePerFrame, 1);     // shrunk to its floor
     EXPECT_FLOAT_EQ(g.gun->bulletParameters.rotationAnglePerFrame, 6);  // the gun's own value untouched
     EXPECT_NEAR(bullet->GetTransform().Position().y, 2, 0.2f);          // closed in on the aim height
     EXPECT_GT(heading, 45);                                             // turned toward +x
@@ -130,11 +133,14 @@ TEST_F(BulletTest, HomingStartsAfterItsDelayAndTurnsNoMoreThanItsShrinkingLimit)
 TEST_F(BulletTest, AVanishedTargetLeavesTheBulletFlyingStraight) {
     for (bool recycled : {false, true}) {
         SCOPED_TRACE(recycled ? "target back in the pool and handed out again" : "target destroyed");
-        Gun g = MakeGun(Vec3(0), [](GunController& gun) {
-            gun.bulletParameters.isDirigible = true;
-            gun.bulletParameters.dirigbleDelay = 0;
-            gun.bulletParameters.speed = 5;
-        }, false);
+        Gun g = MakeGun(
+            Vec3(0),
+            [](GunController& gun) {
+                gun.bulletParameters.isDirigible = true;
+                gun.bulletParameters.dirigbleDelay = 0;
+                gun.bulletParameters.speed = 5;
+            },
+            false);
         SceneObject* unit = Pool().Spawn(kUnit, Vec3(20, 0, 20), Quat(1, 0, 0, 0));
         g.gun->ActiveTargets = {unit->GetComponent<HealthController>()};
         Step();
@@ -162,13 +168,15 @@ TEST_F(BulletTest, AVanishedTargetLeavesTheBulletFlyingStraight) {
 TEST_F(BulletTest, AtTheEndOfItsLifeItVanishesOrFallsAsABody) {
     bulletSetup = [](BulletController& b) { b.deathColor = engine::Color(0.25f, 0.25f, 0.25f, 1); };
     // No limit: it flies on.
-    Gun forever = MakeGun(Vec3(0), [](GunController& gun) { gun.bulletParameters.lifeTimeDuration = 0; }, false);
+    Gun forever = MakeGun(
+        Vec3(0), [](GunController& gun) { gun.bulletParameters.lifeTimeDuration = 0; }, false);
     Step();
     forever.gun->Fire();
     StepSeconds(3);
     EXPECT_TRUE(bullets[0]->Owner().ActiveSelf());
 
-    Gun vanish = MakeGun(Vec3(5, 0, 0), [](GunController& gun) { gun.bulletParameters.lifeTimeDuration = 0.5f; }, false);
+    Gun vanish = MakeGun(
+        Vec3(5, 0, 0), [](GunController& gun) { gun.bulletParameters.lifeTimeDuration = 0.5f; }, false);
     Step();
     vanish.gun->Fire();
     engine::Ref<BulletController> gone = bullets.back();
@@ -180,10 +188,13 @@ TEST_F(BulletTest, AtTheEndOfItsLifeItVanishesOrFallsAsABody) {
     EXPECT_EQ(passed, 1);
     EXPECT_FALSE(gone->Owner().ActiveSelf());
 
-    Gun fall = MakeGun(Vec3(-5, 3, 0), [](GunController& gun) {
-        gun.bulletParameters.lifeTimeDuration = 0.2f;
-        gun.bulletParameters.dieWithBody = true;
-    }, false);
+    Gun fall = MakeGun(
+        Vec3(-5, 3, 0),
+        [](GunController& gun) {
+            gun.bulletParameters.lifeTimeDuration = 0.2f;
+            gun.bulletParameters.dieWithBody = true;
+        },
+        false);
     Step();
     fall.gun->Fire();
     engine::Ref<BulletController> body = bullets.back();

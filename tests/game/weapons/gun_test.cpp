@@ -37,7 +37,8 @@ protected:
 };
 
 TEST_F(GunTest, VolleysComeOnTheGunsOwnClockOneFullIntervalAfterFiringStarts) {
-    Gun g = MakeGun(Vec3(0), [](GunController& gun) { gun.fireRate = 2; }, /*withTurret=*/false);
+    Gun g = MakeGun(
+        Vec3(0), [](GunController& gun) { gun.fireRate = 2; }, /*withTurret=*/false);
     Step();
     g.gun->SetFireStatus(true);
     Log log = Run(g, 76);
@@ -54,12 +55,15 @@ TEST_F(GunTest, VolleysComeOnTheGunsOwnClockOneFullIntervalAfterFiringStarts) {
 }
 
 TEST_F(GunTest, BurstFireShootsItsCountThenPauses) {
-    Gun g = MakeGun(Vec3(0), [](GunController& gun) {
-        gun.burstFire = true;
-        gun.burstFireCount = 3;
-        gun.fireDelay = 0.1f;
-        gun.burstDelay = 1;
-    }, false);
+    Gun g = MakeGun(
+        Vec3(0),
+        [](GunController& gun) {
+            gun.burstFire = true;
+            gun.burstFireCount = 3;
+            gun.fireDelay = 0.1f;
+            gun.burstDelay = 1;
+        },
+        false);
     Step();
     g.gun->SetFireStatus(true);
     Log log = Run(g, 100);
@@ -69,12 +73,15 @@ TEST_F(GunTest, BurstFireShootsItsCountThenPauses) {
 }
 
 TEST_F(GunTest, AVolleyLaysItsBulletsAcrossTheMuzzleWithTheirLaunchDelays) {
-    Gun g = MakeGun(Vec3(0, 1, 0), [](GunController& gun) {
-        gun.multiBulletCount = 3;
-        gun.multiBulletGap = 0.2f;
-        gun.multiBulletFireDelay = 0.1f;
-        gun._muzzlePoint = Vec3(0, 0.5f, 1);
-    }, false);
+    Gun g = MakeGun(
+        Vec3(0, 1, 0),
+        [](GunController& gun) {
+            gun.multiBulletCount = 3;
+            gun.multiBulletGap = 0.2f;
+            gun.multiBulletFireDelay = 0.1f;
+            gun._muzzlePoint = Vec3(0, 0.5f, 1);
+        },
+        false);
     Step();
     int fired = 0;
     g.gun->onFire.AddListener([&] { ++fired; });
@@ -104,10 +111,13 @@ TEST_F(GunTest, AVolleyLaysItsBulletsAcrossTheMuzzleWithTheirLaunchDelays) {
 }
 
 TEST_F(GunTest, UpgradesChangeTheGunAndItsLaterBullets) {
-    Gun g = MakeGun(Vec3(0), [](GunController& gun) {
-        gun.bulletParameters.damage = 10;
-        gun.fireRate = 2;
-    }, false);
+    Gun g = MakeGun(
+        Vec3(0),
+        [](GunController& gun) {
+            gun.bulletParameters.damage = 10;
+            gun.fireRate = 2;
+        },
+        false);
     engine::SceneObject& one = tw.Create("one barrel", g.object);
     engine::SceneObject& two = tw.Create("two barrels", g.object);
     g.gun->modelsPerBulletCount = {&one, &two};
@@ -146,7 +156,8 @@ TEST_F(GunTest, WaveFactorsScaleTheGunAndRoundBurstCountsHalfToEven) {
         int expected;
     };
     for (Case c : {Case{3, 0.5f, 2}, Case{5, 0.5f, 2}, Case{3, 1.5f, 4}}) {
-        Gun g = MakeGun(Vec3(0), [&](GunController& gun) { gun.burstFireCount = c.shots; }, false);
+        Gun g = MakeGun(
+            Vec3(0), [&](GunController& gun) { gun.burstFireCount = c.shots; }, false);
         Vortanix::WaveGunParameters wave;
         wave.burstFire = true;
         wave.burstFireCountFactor = c.factor;
@@ -169,7 +180,8 @@ TEST_F(GunTest, WaveFactorsScaleTheGunAndRoundBurstCountsHalfToEven) {
 }
 
 TEST_F(GunTest, HomingBulletsSpreadOverUnlockedTargets) {
-    Gun g = MakeGun(Vec3(0), [](GunController& gun) { gun.bulletParameters.isDirigible = true; }, false);
+    Gun g = MakeGun(
+        Vec3(0), [](GunController& gun) { gun.bulletParameters.isDirigible = true; }, false);
     HealthController* a = MakeTarget("a", Vec3(0, 0, 50));
     HealthController* b = MakeTarget("b", Vec3(3, 0, 50));
     g.gun->ActiveTargets = {a, b};
@@ -190,11 +202,14 @@ TEST_F(GunTest, HomingBulletsSpreadOverUnlockedTargets) {
 }
 
 TEST_F(GunTest, ABadGunSaysWhatIsWrongAndStaysSafe) {
-    Gun g = MakeGun(Vec3(0), [](GunController& gun) {
-        gun.fireRate = 0;
-        gun.aimTags.clear();
-        gun.bulletParameters.speed = -5;
-    }, /*withTurret=*/false, /*withWeapon=*/false);
+    Gun g = MakeGun(
+        Vec3(0),
+        [](GunController& gun) {
+            gun.fireRate = 0;
+            gun.aimTags.clear();
+            gun.bulletParameters.speed = -5;
+        },
+        /*withTurret=*/false, /*withWeapon=*/false);
     for (const char* line : {"GunController on \"gun\" has no WeaponController on its object (_weaponController)",
                              "GunController on \"gun\" has no TurretController on its object",
                              "GunController on \"gun\" has empty aimTags",
@@ -210,10 +225,13 @@ TEST_F(GunTest, ABadGunSaysWhatIsWrongAndStaysSafe) {
     EXPECT_EQ(bullets.size(), 1u);
 
     // A template without a bullet: one error naming the gun and the template, then no more tries.
-    Gun crate = MakeGun(Vec3(0), [&](GunController& gun) {
-        gun.bulletTemplate = kCrate;
-        gun.fireRate = 50;
-    }, false);
+    Gun crate = MakeGun(
+        Vec3(0),
+        [&](GunController& gun) {
+            gun.bulletTemplate = kCrate;
+            gun.fireRate = 50;
+        },
+        false);
     Step();
     crate.gun->SetFireStatus(true);
     Step(20);

@@ -54,9 +54,8 @@ TEST_F(PlayerCarWeapons, RifleAndRocketLauncherAreGunsWithTurretsAndWorkingBulle
     }
     EXPECT_TRUE(GunOf(car, Vortanix::WeaponType::RocketLauncher)->bulletParameters.isDirigible);
     EXPECT_FALSE(car.GetComponentsInChildren<Vortanix::GunOnFireParticleTrigger>(true).empty());
-    SceneObject* enemyBullet =
-        engine::Instantiate(tw.world, engine::TemplateRef{"templates/bullets/enemy_bullet.json"}, Vec3(0, -50, 0),
-                            Quat(1, 0, 0, 0));
+    SceneObject* enemyBullet = engine::Instantiate(tw.world, engine::TemplateRef{"templates/bullets/enemy_bullet.json"},
+                                                   Vec3(0, -50, 0), Quat(1, 0, 0, 0));
     ASSERT_NE(enemyBullet, nullptr);
     EXPECT_EQ(enemyBullet->Tag(), "Bullet");
     // Units and enemy bullets know the car by this tag on whatever collider they touch.

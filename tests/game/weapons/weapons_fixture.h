@@ -2,11 +2,11 @@
 // Small worlds for the guns, bullets and turrets: a gun at the origin facing +z, bullets and hit
 // effects made in code through the pool's factory, and targets tagged "Enemy" with health and a
 // kinematic body, like people on foot.
+#include <gtest/gtest.h>
+
 #include <functional>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "engine/core/ref.h"
 #include "engine/core/scene_object.h"
