@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 #include <glm/geometric.hpp>
 
+#include "engine/core/layers.h"
 #include "engine/core/log.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/transform.h"
@@ -13,6 +14,7 @@
 #include "engine/core/world.h"
 #include "engine/navigation/nav_agent.h"
 #include "engine/physics/collision.h"
+#include "engine/physics/physics.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/pool/object_pool.h"
 #include "engine/render/camera.h"
@@ -197,9 +199,29 @@ void CarAI::MoveDummy(bool dummy) {
         _car->SetSteerWithDirection(engine::Vec3(0));
         _car->SetBreak(false);
         _rCarController->PauseAllWeapons();
+        _clearingWalls = false;
     } else {
         _rCarController->ResumeAllWeapons();
+        _clearingWalls = true;
     }
+}
+
+void CarAI::ClearWalls() {
+    const int wall = engine::Layers::NameToLayer(arenaWallLayer);
+    const int outsider = engine::Layers::NameToLayer("Outsider");
+    if (wall < 0 || outsider < 0) {
+        _clearingWalls = false;
+        return;
+    }
+    const engine::Vec3 middle = GetTransform().TransformPoint(_body->CenterOfMass());
+    const bool overlapping = !engine::physics::Physics::OverlapSphere(GetWorld(), middle, wallClearance,
+                                                                      1u << wall, false).empty();
+    if (overlapping) {
+        _enemy->SetLayer(outsider);
+        return;
+    }
+    _enemy->FixLayer();
+    _clearingWalls = false;
 }
 
 void CarAI::OnFrame() {
@@ -208,6 +230,7 @@ void CarAI::OnFrame() {
         _car->CurrentAcceleration = 1;
         return;
     }
+    if (_clearingWalls) ClearWalls();
     if (!_targetPosition) return;
     if (rotateToTargetWhenOffscreen && IsOffscreen()) FaceTarget();
     engine::Vec3 aim = *_targetPosition;
@@ -344,6 +367,7 @@ void CarAI::ResetForReuse() {
     movingDummy = false;
     _targetPosition.reset();
     _offMeshWarned = false;
+    _clearingWalls = false;
     _unplacedFrames = 0;
     SetEnabled(true);
     if (_broken) return;
@@ -383,6 +407,7 @@ ENGINE_TYPE(Vortanix::CarAI, "Vortanix.CarAI") {
     t.Field("navmeshReachedDistance", &C::navmeshReachedDistance);
     t.Field("breakAngleThreshold", &C::breakAngleThreshold).Field("breakMinSpeedThreshold", &C::breakMinSpeedThreshold);
     t.Field("suicideExplosion", &C::suicideExplosion).Field("movingDummy", &C::movingDummy);
+    t.Field("arenaWallLayer", &C::arenaWallLayer).Field("wallClearance", &C::wallClearance);
     t.Field("sinkDuration", &C::sinkDuration).Field("sinkHeight", &C::sinkHeight);
     t.Operation("OnTargetDeath", &C::OnTargetDeath).Operation("Destroy", &C::Destroy);
     t.Operation("MoveDummy", &C::MoveDummy);

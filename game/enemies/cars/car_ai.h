@@ -1,5 +1,6 @@
 #pragma once
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "engine/core/asset_refs.h"
@@ -61,6 +62,12 @@ public:
     engine::TemplateRef suicideExplosion;
     /// Dummy movement (scripted straight drive-in) is on.
     bool movingDummy = false;
+    /// Layer of the walls a driving-in car passes through. A car whose drive-in ends while it still
+    /// overlaps such a wall stays able to pass through walls until it is clear of them, so the wall does
+    /// not throw it back out.
+    std::string arenaWallLayer = "ArenaWall";
+    /// How far around the car's middle a wall still counts as overlapping. [Unit: wu]
+    float wallClearance = 2.2f;
     /// Seconds of the final sink and the world height it ends at.
     float sinkDuration = 1;
     float sinkHeight = -3;
@@ -113,6 +120,8 @@ private:
     GunController* GunFor(const WaveGunParameters& override, std::size_t index);
     void RestoreGunBase(GunController& gun);
     void Explode();
+    /// Keeps a car that has just ended its drive-in passing through walls while it still overlaps one.
+    void ClearWalls();
     void ResetForReuse();
     engine::Routine Sink();
 
@@ -130,6 +139,7 @@ private:
     bool _dead = false;
     bool _spawnedPoolable = false;
     bool _offMeshWarned = false;
+    bool _clearingWalls = false;
     int _unplacedFrames = 0;
     // Template values, so a reused car's wave data applies to them rather than compounds.
     float _baseHealth = 0;

@@ -331,3 +331,32 @@ TEST(CarAITest, ACarOffTheNavigationMeshIsNamedAndTakenOutOfPlayWhenItStraysOff)
     EXPECT_TRUE(a.tw.log->HasContaining(engine::LogLevel::Info, "left the play area; removed without reward"));
     Vortanix::IWaveSpawner::Register(nullptr);
 }
+
+TEST(CarAITest, AUnitStuckOutsideTheArenaIsCountedAndRemovedWithoutReward) {
+    Arena a({0, 0, 20});
+    a.Wall({0, 0, 4}, {10, 2, 1});  // in the way of the drive-in
+    Car stuck = a.Spawn({0, 0, 0}, {0, 0, 1}, [](Car& c) {
+        c.root->AddComponent<Vortanix::OutOfPlayRemover>()->maxOutsideTime = 2;
+    });
+    Car inside = a.Spawn({-15, 0, 0}, {0, 0, 1}, [](Car& c) {
+        c.root->AddComponent<Vortanix::OutOfPlayRemover>()->maxOutsideTime = 2;
+    });
+    cartest::WaveSpy wave;
+    cartest::CollectableSpy drops;
+    Vortanix::IWaveSpawner::Register(&wave);
+    Vortanix::ICollectableSpawner::Register(&drops);
+    engine::Ref<engine::SceneObject> stuckRef(stuck.root), insideRef(inside.root);
+    stuck.enemy->MoveDummy(true);
+    a.tw.StepSeconds(1.5);
+    EXPECT_TRUE(stuckRef) << "a walk-in may take its time";
+    a.tw.StepSeconds(1);
+    EXPECT_FALSE(stuckRef);
+    EXPECT_TRUE(insideRef) << "a unit in the arena stays";
+    EXPECT_EQ(wave.died, 1);
+    EXPECT_EQ(wave.removed, 1);
+    EXPECT_EQ(drops.drops, 0);
+    EXPECT_TRUE(a.tw.log->HasContaining(engine::LogLevel::Info,
+                                        "stayed outside the arena too long; removed without reward"));
+    Vortanix::IWaveSpawner::Register(nullptr);
+    Vortanix::ICollectableSpawner::Register(nullptr);
+}
