@@ -34,7 +34,8 @@ PEOPLE = {
 # Hostile cars: a kind is left out of the waves (with a note) while its template is not there yet.
 CARS = {
     "rammer": "templates/cars/rammer.json",
-    "shooter": "templates/cars/shooter.json",
+    "shooter": "templates/cars/gunner.json",
+    "bomber": "templates/cars/bomber.json",
 }
 
 
@@ -48,7 +49,7 @@ def car_available(kind):
 # micro-waves of people share a spawn point (each starts at the first cell of its grid), and its cars
 # go at most CAR_GRID's columns to a spawn point. `turn` rotates where the mini-wave comes from.
 PEOPLE_KINDS = ("walker", "runner", "brute")
-CAR_KINDS = ("shooter", "rammer")
+CAR_KINDS = ("shooter", "rammer", "bomber")
 GUNS = {  # overrides of the shooter's gun, by difficulty
     "easy": [{"weaponType": 0, "fireRateFactor": 0.6, "bulletFactors": {"damageFactor": 0.5}}],
     "mid": [{"weaponType": 0, "fireRateFactor": 0.8, "bulletFactors": {"damageFactor": 0.7}}],
@@ -117,11 +118,11 @@ def level_2():  # denser, with more cars and shooters
         wave([mini(0.7, walker=36, runner=16, shooter=2), mini(0.6, 3, walker=30, rammer=3, shooter=3),
               mini(0.5, 6, walker=40, runner=8, brute=8)]),
         wave([mini(0.7, walker=40, runner=16), mini(0.7, 4, walker=36, shooter=6, guns="hard"),
-              mini(0.6, 2, walker=40, brute=8, rammer=6), mini(0.5, 6, walker=48, runner=16)]),
+              mini(0.6, 2, walker=40, brute=8, rammer=6), mini(0.5, 6, walker=48, runner=16, bomber=2)]),
         wave([mini(0.8, walker=48, runner=16, shooter=3, guns="hard"),
               mini(0.7, 3, walker=44, rammer=4, shooter=4, guns="hard"),
               mini(0.7, 5, walker=56, brute=10, rammer=3),
-              mini(0.5, 7, walker=60, runner=24, shooter=4, guns="hard")]),
+              mini(0.5, 7, walker=60, runner=24, shooter=4, bomber=3, guns="hard")]),
     ]
 
 
@@ -130,7 +131,7 @@ def level_2():  # denser, with more cars and shooters
 def final_wave():
     minis = [mini(0.97, i, guns="hard", walker=56, runner=16, brute=8,
                   **({"shooter": 8, "rammer": 8} if i < 3 else {})) for i in range(6)]
-    minis.append(mini(0.5, 7, guns="hard", walker=24, shooter=1, rammer=1))
+    minis.append(mini(0.5, 7, guns="hard", walker=24, shooter=1, bomber=1))
     return wave(minis, 6)
 
 
@@ -142,12 +143,12 @@ def level_3():
               mini(0.7, 2, walker=48, rammer=4, shooter=3, guns="hard"),
               mini(0.6, 5, walker=56, brute=12, runner=16)]),
         wave([mini(0.8, walker=64, runner=24, shooter=4, guns="hard"),
-              mini(0.7, 3, walker=56, brute=16, rammer=8),
+              mini(0.7, 3, walker=56, brute=16, rammer=8, bomber=2),
               mini(0.7, 6, walker=64, runner=24, shooter=4, guns="hard")]),
         wave([mini(0.8, walker=72, runner=24, brute=8),
               mini(0.8, 2, walker=64, shooter=8, guns="hard"),
               mini(0.7, 4, walker=72, brute=16, rammer=8),
-              mini(0.6, 6, walker=80, runner=32)]),
+              mini(0.6, 6, walker=80, runner=32, bomber=4)]),
         final_wave(),
     ]
 
@@ -317,7 +318,7 @@ def write_arena():
         f.write(compact(waves) + "\n")
     # The levels play the arena with its waves; the arena alone (the horde scene's) has none.
     level = {"name": "WaveArena", "components": [],
-             "children": [{"template": WAVES_TEMPLATE}, {"template": "templates/levels/arena.json"}]}
+             "children": [{"template": "templates/levels/arena.json"}, {"template": WAVES_TEMPLATE}]}
     with open(os.path.join(ROOT, "assets", LEVEL_TEMPLATE), "w") as f:
         f.write(compact(level) + "\n")
     material = os.path.join(ROOT, "assets/render/materials/arena_apron.json")
