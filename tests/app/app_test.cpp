@@ -156,11 +156,11 @@ TEST_F(AppTest, ShippedGameRunsHeadlessWithoutErrors) {
     EXPECT_EQ(report["errors"].get<int>() - firstLaunch, 0) << r.err;
 }
 
-// The shipped game in wave play, its car driven in loops by a script (unarmed, it kills by running
-// people over): waves come, people die, and the report says where the session stands; a second run
-// on the same data folder goes on from the stored wave index.
+// The shipped game in wave play, its car driven by a script in tight loops that move on every few
+// seconds (unarmed, the car kills by running people over): waves come, people die, and the report
+// says where the session stands; a second run on the same data folder goes on from the stored index.
 TEST_F(AppTest, ShippedWavesComeAndASecondRunGoesOnFromTheStoredWave) {
-    const std::string args = std::string("--headless --seconds 60 --report - --input-script ") +
+    const std::string args = std::string("--headless --seconds 40 --report - --input-script ") +
                              Quote(std::string(VX_TEST_DATA) + "/drive_circles.json");
     RunResult first = Run(args, VX_SHIPPED_ASSETS);
     ASSERT_EQ(first.exitCode, 0) << first.err;
