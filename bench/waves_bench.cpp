@@ -2,8 +2,10 @@
 // 500 people and 50 cars alive, the cars' bullets, the health bars and damage numbers), played as
 // the game plays it: the level loaded by the level manager, the stored wave index on the last wave,
 // its mini-waves sent through the spawner's gate (the benchmark kills three people of each mini-wave
-// 1.5 s after it was sent, which opens the 0.97 gate). The player's car cannot die and has its
-// Rifle on, so people are hit and show their bars and numbers.
+// 1.5 s after it was sent, which opens the 0.97 gate). The player's car cannot die. Argument 0: it is
+// unarmed, as wave play starts it (the bullets are the gunners', the bars and numbers the car's);
+// argument 1: its Rifle is on, so enemies are hit and show their bars and numbers too (and its
+// turret, ranking cars first, thins them out).
 //
 // BM_WavePeakFrame: one whole frame (every hook, physics, crowd, tweens) plus the null renderer's
 // walk of the scene. BM_WavePeakGlRender: the same peak drawn by the GL back end in an offscreen
@@ -46,6 +48,7 @@
 #include "game/enemies/waves/wave_spawner.h"
 #include "game/vehicle/player_controller.h"
 #include "game/vehicle/rcar_controller.h"
+#include "game/vehicle/weapon_controller.h"
 
 namespace {
 
@@ -86,8 +89,8 @@ struct WavePeak {
     double lastSentAt = 0;
     engine::ScopedConnection sent;
 
-    explicit WavePeak(bool gl) {
-        engine::Log::SetConsoleEnabled(false);
+    WavePeak(bool gl, bool armed) {
+        engine::Log::SetConsoleEnabled(std::getenv("VX_BENCH_LOG") != nullptr);
         engine::Paths::SetAssetsFolder(VX_BENCH_ASSETS);
         std::filesystem::remove_all(data);
         engine::Paths::SetDataFolder(data.string());
@@ -115,7 +118,7 @@ struct WavePeak {
                 lastSent = i;
                 lastSentAt = world->GetTime().GameTimeExact();
             });
-        ArmTheCar();
+        ArmTheCar(armed);
         PlayToThePeak();
     }
     ~WavePeak() {
@@ -130,12 +133,14 @@ struct WavePeak {
         return core && core->IsGameStarted();
     }
 
-    void ArmTheCar() {
+    void ArmTheCar(bool armed) {
         auto* player = Vortanix::PlayerController::Instance();
         if (!player) return;
         if (auto* health = player->Health()) health->health = 1e9f, health->FactorHealth(1);
         world->Frame(1.0 / 60);  // after the player's first frame, which switches the weapons off
-        if (auto* rig = player->RCarController()) rig->SetAllTurrets(true);
+        if (!armed) return;
+        if (auto* rig = player->RCarController())
+            for (Vortanix::WeaponType type : rig->activeGuns) rig->WeaponControllers[type]->SetWeaponActive(true);
     }
 
     /// Sends every mini-wave, then lets the last one walk in.
@@ -186,7 +191,7 @@ void Summarise(benchmark::State& state, std::vector<double>& frames) {
 }
 
 void BM_WavePeakFrame(benchmark::State& state) {
-    WavePeak peak(false);
+    WavePeak peak(false, state.range(0) != 0);
     auto renderer = engine::render::Renderer::CreateNull();
     peak.physics.total = peak.crowd.total = peak.tweens.total = 0;
     double render = 0;
@@ -209,10 +214,10 @@ void BM_WavePeakFrame(benchmark::State& state) {
     state.counters["hooksMs"] = mean - (peak.physics.total + peak.crowd.total + peak.tweens.total + render) / n;
     peak.Count(state);
 }
-BENCHMARK(BM_WavePeakFrame)->Iterations(300)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WavePeakFrame)->Arg(0)->Arg(1)->Iterations(300)->Unit(benchmark::kMillisecond);
 
 void BM_WavePeakGlRender(benchmark::State& state) {
-    WavePeak peak(true);
+    WavePeak peak(true, state.range(0) != 0);
     auto* sdl = dynamic_cast<engine::render::SdlPlatform*>(peak.platform.get());
     if (!sdl || !sdl->GetRenderer()) {
         state.SkipWithError("no GL window (set SDL_VIDEODRIVER=offscreen)");
@@ -231,6 +236,6 @@ void BM_WavePeakGlRender(benchmark::State& state) {
     Summarise(state, frames);
     peak.Count(state);
 }
-BENCHMARK(BM_WavePeakGlRender)->Iterations(120)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WavePeakGlRender)->Arg(0)->Iterations(120)->Unit(benchmark::kMillisecond);
 
 }  // namespace
