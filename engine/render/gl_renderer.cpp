@@ -132,6 +132,8 @@ GlRenderer::GpuMesh& GlRenderer::Upload(const std::shared_ptr<Mesh>& mesh) {
                               reinterpret_cast<void*>(offsetof(MeshVertex, smoothNormal)));
         glEnableVertexAttribArray(3);
         glVertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(MeshVertex, uv)));
+        glEnableVertexAttribArray(9);
+        glVertexAttribPointer(9, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(MeshVertex, color)));
         glBindBuffer(GL_ARRAY_BUFFER, _instanceVbo);
         for (int i = 0; i < 4; ++i) {
             glEnableVertexAttribArray(4 + i);

@@ -2,14 +2,16 @@
 
 namespace engine::render::shaders {
 
-// Mesh attributes: 0 position, 1 face normal, 2 smooth normal, 3 uv; instance: 4..7 model, 8 tint.
+// Mesh attributes: 0 position, 1 face normal, 2 smooth normal, 3 uv, 9 vertex colour; instance: 4..7
+// model, 8 tint.
 #define VX_MESH_INPUTS                          \
     "layout(location = 0) in vec3 aPosition;\n" \
     "layout(location = 1) in vec3 aNormal;\n"   \
     "layout(location = 2) in vec3 aSmooth;\n"   \
     "layout(location = 3) in vec2 aUv;\n"       \
     "layout(location = 4) in mat4 iModel;\n"    \
-    "layout(location = 8) in vec4 iTint;\n"
+    "layout(location = 8) in vec4 iTint;\n"   \
+    "layout(location = 9) in vec4 aColor;\n"
 
 const char* const kLitVertex = "#version 330 core\n" VX_MESH_INPUTS R"(
 uniform mat4 uViewProjection;
@@ -21,7 +23,7 @@ void main() {
     // Normals through the inverse transpose so scaled boxes keep square-on faces lit correctly.
     vNormal = normalize(transpose(inverse(mat3(iModel))) * aNormal);
     vUv = aUv;
-    vTint = iTint;
+    vTint = iTint * aColor;
     gl_Position = uViewProjection * world;
 }
 )";

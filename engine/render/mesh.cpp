@@ -118,6 +118,21 @@ void Mesh::SetTriangles(std::vector<MeshVertex> vertices) {
     ++_version;
 }
 
+void Mesh::SetTrianglesAsGiven(std::vector<MeshVertex> vertices) {
+    vertices.resize(vertices.size() / 3 * 3);
+    _vertices = std::move(vertices);
+    ComputeBounds();
+    ++_version;
+}
+
+void Mesh::ComputeBounds() {
+    _min = _max = _vertices.empty() ? Vec3(0) : _vertices[0].position;
+    for (const MeshVertex& v : _vertices) {
+        _min = glm::min(_min, v.position);
+        _max = glm::max(_max, v.position);
+    }
+}
+
 void Mesh::ComputeSmoothNormalsAndBounds() {
     std::map<std::tuple<int, int, int>, Vec3> sums;
     auto key = [](Vec3 p) {

@@ -10,12 +10,14 @@ namespace engine::render {
 
 /// One corner of a triangle. Meshes are flat shaded: each triangle has its own three vertices and the
 /// face normal. `smoothNormal` is the average over every face meeting at that position; the outline
-/// pass pushes the hull out along it so the hull stays closed at hard edges.
+/// pass pushes the hull out along it so the hull stays closed at hard edges. `color` multiplies the
+/// material's base colour (white, so meshes that set none look as their material says).
 struct MeshVertex {
     Vec3 position;
     Vec3 normal;
     Vec3 smoothNormal;
     Vec2 uv;
+    Vec4 color{1};
 };
 
 /// The shapes made in code, centred on the origin. At size 1 each spans 1 unit across and tall (a box
@@ -39,6 +41,9 @@ public:
 
     /// Replaces the triangles (three vertices each, face normals filled in when zero) and bumps the version.
     void SetTriangles(std::vector<MeshVertex> vertices);
+    /// As SetTriangles, with the normals and smooth normals taken as given (meshes rebuilt often, whose
+    /// builder knows them, skip the search for shared corners).
+    void SetTrianglesAsGiven(std::vector<MeshVertex> vertices);
 
     /// Rewrites this mesh as a flat ribbon through `points` (world or object units), `width` across,
     /// lying in the plane whose normal is `up`; uv.x runs 0..1 along the ribbon. Fewer than two
@@ -54,6 +59,7 @@ public:
 
 private:
     void ComputeSmoothNormalsAndBounds();
+    void ComputeBounds();
     std::string _name;
     std::vector<MeshVertex> _vertices;
     std::uint64_t _version = 1;

@@ -115,6 +115,7 @@ void Enemy::OnDeath() {
     if (Owner().ActiveInHierarchy()) StartRoutine(RemoveAfterDeath());
     if (IWaveSpawner* spawner = IWaveSpawner::Current()) spawner->EnemyDied(*this);
     _isDead = true;
+    GetWorld().Service<EnemyReport>().CountDeath();
     DropRewards();
     if (IWaveSpawner* spawner = IWaveSpawner::Current()) spawner->RemoveEnemy(*this);
 }

@@ -8,13 +8,19 @@ class World;
 namespace Vortanix {
 
 /// Adds `enemies` to the run report (`world.Service<EnemyReport>()`, made by the first Enemy):
-/// `alive`, `dead` and `byKind`, the living units counted by the name of the template they came from
+/// `alive`, `dead` (units killed since the run began, each once, also those already removed or back
+/// in the pool) and `byKind`, the living units counted by the name of the template they came from
 /// (the name of its root object).
 class EnemyReport {
 public:
     explicit EnemyReport(engine::World& world);
+    /// Counts one unit's death (Enemy calls it once per life).
+    void CountDeath() { ++_deaths; }
     /// The report member as it stands now.
-    static nlohmann::json Summary(engine::World& world);
+    nlohmann::json Summary(engine::World& world) const;
+
+private:
+    int _deaths = 0;
 };
 
 }  // namespace Vortanix

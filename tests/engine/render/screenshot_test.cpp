@@ -12,6 +12,8 @@
 #include "engine/render/image_file.h"
 #include "engine/render/material.h"
 #include "engine/render/mesh_renderer.h"
+#include "engine/render/spline.h"
+#include "engine/render/spline_ribbon.h"
 #include "engine/render/ui_draw_list.h"
 #include "tests/support/test_world.h"
 
@@ -100,6 +102,62 @@ TEST(ScreenshotTest, OffscreenFrameShowsSceneAndUiWherePlaced) {
     EXPECT_EQ(white.r, 255);
     EXPECT_EQ(white.g, 255);
     EXPECT_EQ(white.b, 255);
+}
+
+// A ribbon facing the camera, red at its left end and green at its right: the points' colours reach
+// the pixels through the vertex colours, and the ribbon faces the way its normals say.
+TEST(ScreenshotTest, RibbonIsDrawnInItsPointsColours) {
+#if defined(__SANITIZE_ADDRESS__)
+    __lsan::ScopedDisabler driverAllocations;  // as above
+#endif
+    vxtest::TestWorld tw;
+    vxtest::TempFolder dir;
+    auto file = (dir.Path() / "ribbon.png").string();
+    PlatformOptions options;
+    options.width = 90;
+    options.height = 160;
+    options.screenshotPath = file;
+    auto platform = Platform::Create("sdl", options);
+    ASSERT_TRUE(platform);
+    if (!platform->Start(tw.world)) GTEST_SKIP() << "no GL context on this machine: " << SDL_GetError();
+
+    auto& camObject = tw.Create("Main Camera");
+    camObject.SetTag("MainCamera");
+    auto* cam = camObject.AddComponent<Camera>();
+    cam->backgroundColor = {0, 0, 1, 1};
+    camObject.GetTransform().SetPosition({0, 0, -6});
+    auto& trail = tw.Create("Trail");
+    auto* spline = trail.AddComponent<Spline>();
+    for (float x : {-1.5f, 1.5f}) {
+        SplinePoint p;
+        p.position = {x, 0, 0};
+        p.normal = {0, 0, -1};
+        p.color = x < 0 ? Color::Red() : Color::Green();
+        spline->AddPoint(p);
+    }
+    trail.AddComponent<SplineRibbon>()->width = 1;
+
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(platform->PumpEvents(tw.world));
+        tw.Step();
+        platform->EndFrame(tw.world);
+    }
+    platform->Finish(tw.world);
+
+    int width = 0, height = 0;
+    auto px = ReadImageFile(file, width, height);
+    ASSERT_EQ(width, 90);
+    auto pixel = [&](Vec3 world) {
+        Vec3 at = cam->WorldToScreenPoint(world);
+        return At(px, width, static_cast<int>(at.x), height - 1 - static_cast<int>(at.y));
+    };
+    const Rgb left = pixel({-1.3f, 0, 0}), right = pixel({1.3f, 0, 0}), middle = pixel({0, 0, 0});
+    EXPECT_GT(left.r, left.g + 60);
+    EXPECT_LT(left.b, 40);
+    EXPECT_GT(right.g, right.r + 60);
+    EXPECT_LT(right.b, 40);
+    EXPECT_GT(middle.r, 30);  // blended halfway
+    EXPECT_GT(middle.g, 30);
 }
 
 }  // namespace

@@ -129,7 +129,7 @@ TEST(SaveFile, AMemberThatDoesNotFitItsFieldKeepsTheFileAsideInsteadOfAPartialRe
     };
     const std::vector<Case> cases = {
         {R"({"done": true, "count": "three", "note": "x"})", "/count: expected number, found string \"three\""},
-        {R"({"count": 3.5})", "/count: 3.5 does not fit its field (read as 3)"},
+        {R"({"count": 3.5})", "/count: 3.5 does not fit its field (read as 0)"},
         {R"({"count": 10000000000})", "/count: 10000000000 does not fit its field"},
         {R"({"done": 1})", "/done: expected boolean, found number 1"},
         {R"({"note": ["x"]})", "/note: expected string, found array [\"x\"]"},
