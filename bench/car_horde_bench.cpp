@@ -7,12 +7,18 @@
 // The cars' share of a frame is the mean frame with the cars minus the mean frame without them (same
 // people, same seed): their kits and wheel rays, their bodies in the physics step, their agents in
 // the crowd, their brains, damagers, part controllers and guns. Counters: meanMs, p95Ms, physicsMs and
-// crowdMs (bracketed around those phases' listeners), and the cars still alive and driving.
+// crowdMs (bracketed around those phases' listeners), kitMs (the kits' own work before and after each
+// step), wheelsMs (the vehicles' wheel update inside the step: rays, suspension, tyre forces), and the
+// cars driving. The third argument sets the
+// wheels' ray search interval (0: the templates' own; 1: the whole world every step, for comparison).
+#include <BulletDynamics/Dynamics/btActionInterface.h>
 #include <benchmark/benchmark.h>
+#include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <functional>
 #include <numeric>
 #include <vector>
 
@@ -70,7 +76,7 @@ void BuildArena(engine::World& world) {
     StaticBox(world, {0, 1.5f, -30.5f}, {62, 3, 1}, "ArenaWall");
     StaticBox(world, {30.5f, 1.5f, 0}, {1, 3, 62}, "ArenaWall");
     StaticBox(world, {-30.5f, 1.5f, 0}, {1, 3, 62}, "ArenaWall");
-    const Vec3 crates[10] = {{-18, 0, -18}, {-6, 0, -20}, {8, 0, -16}, {20, 0, -8}, {-20, 0, 2},
+    const Vec3 crates[10] = {{-18, 0, -18}, {-6, 0, -20}, {8, 0, -16}, {20, 0, -8},  {-20, 0, 2},
                              {-4, 0, 6},    {12, 0, 4},   {22, 0, 18}, {-14, 0, 18}, {2, 0, 20}};
     for (const Vec3& c : crates) StaticBox(world, c + Vec3(0, 1.5f, 0), {4, 3, 4});
 }
@@ -102,8 +108,21 @@ void BuildPlayer(engine::World& world) {
 }
 
 struct PhaseClock {
-    Clock::time_point start;
-    double physics = 0, crowd = 0;
+    Clock::time_point start, kitStart, wheelStart;
+    double physics = 0, crowd = 0, kit = 0, wheels = 0;
+};
+
+/// A Bullet action that only runs a callback: the world updates its actions in the order they were
+/// added, so one added before the cars' vehicles and one after bracket the vehicles' wheel update (the
+/// wheel rays, suspension and tyre forces).
+class ActionMark : public btActionInterface {
+public:
+    explicit ActionMark(std::function<void()> fn) : _fn(std::move(fn)) {}
+    void updateAction(btCollisionWorld*, btScalar) override { _fn(); }
+    void debugDraw(btIDebugDraw*) override {}
+
+private:
+    std::function<void()> _fn;
 };
 
 struct CarHorde {
@@ -112,7 +131,8 @@ struct CarHorde {
     std::vector<engine::Connection> marks;
     std::vector<engine::Ref<Vortanix::CarAI>> cars;
 
-    CarHorde(int people, int carCount) {
+    /// `wheelSearch`: the cars' wheel-ray search interval (0: the templates' own).
+    CarHorde(int people, int carCount, int wheelSearch) : _wheelSearch(wheelSearch) {
         engine::Log::SetConsoleEnabled(false);
         engine::Paths::SetAssetsFolder(VX_BENCH_ASSETS);
         engine::Random::SetSeed(7);
@@ -133,8 +153,31 @@ struct CarHorde {
         camera.AddComponent<engine::render::Camera>();
         world.Frame(1.0 / 60);
         SpawnPeople(people);
+        // The kits connect to the physics world's step events when they are enabled, so marks connected
+        // before and after the cars bracket exactly their work before and after each step.
+        auto& physics = world.Service<engine::physics::PhysicsWorld>();
+        marks.push_back(physics.BeforeSimulation.Connect([this] { clock.kitStart = Clock::now(); }));
+        marks.push_back(physics.AfterSimulation.Connect([this] { clock.kitStart = Clock::now(); }));
+        physics.Native().addAction(&wheelsStart);
         SpawnCars(carCount);
+        marks.push_back(physics.BeforeSimulation.Connect([this] { clock.kit += Since(clock.kitStart); }));
+        marks.push_back(physics.AfterSimulation.Connect([this] { clock.kit += Since(clock.kitStart); }));
     }
+    /// Puts the closing wheel mark after every vehicle (they join the world as their kits are built).
+    void CloseWheelBracket() {
+        auto& native = world.Service<engine::physics::PhysicsWorld>().Native();
+        native.removeAction(&wheelsEnd);
+        native.addAction(&wheelsEnd);
+    }
+    ~CarHorde() {
+        if (auto* pw = world.FindService<engine::physics::PhysicsWorld>()) {
+            pw->Native().removeAction(&wheelsStart);
+            pw->Native().removeAction(&wheelsEnd);
+        }
+    }
+    int _wheelSearch = 0;
+    ActionMark wheelsStart{[this] { clock.wheelStart = Clock::now(); }};
+    ActionMark wheelsEnd{[this] { clock.wheels += Since(clock.wheelStart); }};
 
     void SpawnPeople(int people) {
         const char* kinds[3] = {"templates/people/walker.json", "templates/people/runner.json",
@@ -165,6 +208,8 @@ struct CarHorde {
             if (i % 2 == 1) data.guns.push_back(rifle);
             engine::SceneObject* o = pool.Spawn(data.templ, at, engine::math::LookRotation(glm::normalize(-at)));
             if (!o) continue;
+            if (_wheelSearch > 0)
+                o->GetComponent<engine::vehicle::VehicleController>()->wheelRaySearchInterval = _wheelSearch;
             auto* ai = o->GetComponent<Vortanix::CarAI>();
             ai->SetData(data);
             cars.emplace_back(ai);
@@ -179,8 +224,9 @@ struct CarHorde {
 void BM_CarHordeFrame(benchmark::State& state) {
     const int people = static_cast<int>(state.range(0));
     const int carCount = static_cast<int>(state.range(1));
-    CarHorde horde(people, carCount);
+    CarHorde horde(people, carCount, static_cast<int>(state.range(2)));
     for (int i = 0; i < 60; ++i) horde.world.Frame(1.0 / 60);
+    horde.CloseWheelBracket();
     horde.clock = {};
     std::vector<double> frames;
     frames.reserve(600);
@@ -196,17 +242,20 @@ void BM_CarHordeFrame(benchmark::State& state) {
     state.counters["p95Ms"] = sorted[static_cast<std::size_t>(0.95 * (n - 1))];
     state.counters["physicsMs"] = horde.clock.physics / n;
     state.counters["crowdMs"] = horde.clock.crowd / n;
+    state.counters["kitMs"] = horde.clock.kit / n;
+    state.counters["wheelsMs"] = horde.clock.wheels / n;
     int driving = 0;
     for (const auto& ai : horde.cars)
-        if (ai && !ai->IsBroken() && ai->GetComponent<engine::vehicle::VehicleController>()->CurrentSpeed() > 1) ++driving;
+        if (ai && !ai->IsBroken() && ai->GetComponent<engine::vehicle::VehicleController>()->CurrentSpeed() > 1)
+            ++driving;
     state.counters["carsDriving"] = driving;
 }
 
 BENCHMARK(BM_CarHordeFrame)
-    ->Args({300, 0})
-    ->Args({300, 50})
-    ->Args({0, 50})
-    ->Args({0, 0})
+    ->Args({300, 0, 0})
+    ->Args({300, 50, 0})
+    ->Args({300, 50, 1})
+    ->Args({0, 50, 0})
     ->Iterations(600)
     ->Unit(benchmark::kMillisecond);
 

@@ -183,6 +183,7 @@ void VehicleController::BeforeStep() {
     const float dt = GetWorld().GetTime().FixedDeltaTime();
     _raycaster->BeginStep();
     _raycaster->layerMask = groundLayerMask;
+    _raycaster->searchInterval = std::max(1, wheelRaySearchInterval);
     ApplyControls(dt);
     Stabilise(dt);
 }
@@ -321,4 +322,5 @@ ENGINE_TYPE(engine::vehicle::VehicleController, "VehicleController") {
     t.Field("sideSlipDamping", &V::sideSlipDamping);
     t.Field("uprightStrength", &V::uprightStrength);
     t.Field("groundLayerMask", &V::groundLayerMask);
+    t.Field("wheelRaySearchInterval", &V::wheelRaySearchInterval);
 }

@@ -89,6 +89,10 @@ public:
     float uprightStrength = 25;
     /// Layers the wheels stand on.
     std::uint32_t groundLayerMask = 0xFFFFFFFFu;
+    /// Physics steps between two searches of the whole world by a wheel standing on a static collider;
+    /// in between it tests that collider alone (much cheaper; new ground under it is found within this
+    /// many steps). 1 searches every step. [Limits: >= 1]
+    int wheelRaySearchInterval = 1;
 
     void OnEnabled() override;
     void OnDisabled() override;

@@ -28,7 +28,8 @@ struct WheelRay : btCollisionWorld::ClosestRayResultCallback {
         return ClosestRayResultCallback::needsCollision(proxy);
     }
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorld) override {
-        physics::Collider* c = ColliderOf(r.m_collisionObject, r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1);
+        physics::Collider* c =
+            ColliderOf(r.m_collisionObject, r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1);
         if (c && (c->isTrigger || !((mask >> c->CachedLayer()) & 1u))) return m_closestHitFraction;
         collider = c;
         return ClosestRayResultCallback::addSingleResult(r, normalInWorld);
@@ -37,20 +38,42 @@ struct WheelRay : btCollisionWorld::ClosestRayResultCallback {
 
 }  // namespace
 
+const btCollisionObject* VehicleRaycaster::Remembered(std::size_t n) const {
+    if (searchInterval <= 1 || n >= _ground.size()) return nullptr;
+    physics::Collider* c = _ground[n].Get();
+    if (!c || !c->IsActiveAndEnabled() || c->isTrigger || c->AttachedRigidbody()) return nullptr;
+    if ((_step + n) % static_cast<std::uint64_t>(searchInterval) == 0) return nullptr;  // this wheel's search step
+    return c->OwnObject();
+}
+
 void* VehicleRaycaster::castRay(const btVector3& from, const btVector3& to, btVehicleRaycasterResult& result) {
-    WheelRay ray(from, to);
-    ray.self = &_self;
-    ray.mask = layerMask;
-    _world.rayTest(from, to, ray);
-    if (!ray.hasHit()) {
+    const std::size_t n = _hits.size();
+    WheelRay single(from, to), full(from, to);
+    single.self = full.self = &_self;
+    single.mask = full.mask = layerMask;
+    WheelRay* ray = &single;
+    if (const btCollisionObject* ground = Remembered(n)) {
+        const btTransform a(btQuaternion::getIdentity(), from), b(btQuaternion::getIdentity(), to);
+        _world.rayTestSingle(a, b, const_cast<btCollisionObject*>(ground), ground->getCollisionShape(),
+                             ground->getWorldTransform(), single);
+    }
+    if (!single.hasHit()) {
+        _world.rayTest(from, to, full);
+        ray = &full;
+    }
+    if (_ground.size() <= n) _ground.resize(n + 1);
+    if (!ray->hasHit()) {
         _hits.push_back(nullptr);
+        _ground[n].Reset();
         return nullptr;
     }
-    _hits.push_back(ray.collider);
-    result.m_hitPointInWorld = ray.m_hitPointWorld;
-    result.m_hitNormalInWorld = ray.m_hitNormalWorld.normalized();
-    result.m_distFraction = ray.m_closestHitFraction;
-    return const_cast<btCollisionObject*>(ray.m_collisionObject);
+    physics::Collider* hit = ray->collider;
+    _hits.push_back(hit);
+    _ground[n].Reset(hit && !hit->AttachedRigidbody() ? hit : nullptr);
+    result.m_hitPointInWorld = ray->m_hitPointWorld;
+    result.m_hitNormalInWorld = ray->m_hitNormalWorld.normalized();
+    result.m_distFraction = ray->m_closestHitFraction;
+    return const_cast<btCollisionObject*>(ray->m_collisionObject);
 }
 
 }  // namespace engine::vehicle

@@ -1,9 +1,11 @@
 #pragma once
+#include <BulletDynamics/Vehicle/btVehicleRaycaster.h>
+#include <btBulletDynamicsCommon.h>
+
 #include <cstdint>
 #include <vector>
 
-#include <BulletDynamics/Vehicle/btVehicleRaycaster.h>
-#include <btBulletDynamicsCommon.h>
+#include "engine/core/ref.h"
 
 namespace engine::physics {
 class Collider;
@@ -14,6 +16,10 @@ namespace engine::vehicle {
 /// Wheel rays that ignore trigger volumes and the car itself (the default caster stops at triggers,
 /// so a wheel over a pick-up would lose the ground). Remembers the collider each ray hit, in the
 /// order of the casts of one step.
+///
+/// With a search interval above 1, a wheel that stood on a static collider tests that collider alone
+/// and searches the whole world only every `searchInterval` steps (wheels take turns) or when it
+/// misses: a car on the floor then costs a box test per wheel instead of a walk of the broadphase.
 class VehicleRaycaster : public btVehicleRaycaster {
 public:
     VehicleRaycaster(btCollisionWorld& world, const btCollisionObject& self) : _world(world), _self(self) {}
@@ -22,15 +28,25 @@ public:
 
     /// Layers the wheels stand on.
     std::uint32_t layerMask = 0xFFFFFFFFu;
+    /// Steps between two whole-world searches of a wheel standing on a static collider. [Limits: >= 1]
+    int searchInterval = 1;
     /// Forgets the hits of the last step.
-    void BeginStep() { _hits.clear(); }
+    void BeginStep() {
+        _hits.clear();
+        ++_step;
+    }
     /// Collider hit by the n-th cast of this step (null when it missed).
     physics::Collider* Hit(std::size_t n) const { return n < _hits.size() ? _hits[n] : nullptr; }
 
 private:
+    /// The static collider cast `n` stood on at its last hit, if it can be tested alone now.
+    const btCollisionObject* Remembered(std::size_t n) const;
+
     btCollisionWorld& _world;
     const btCollisionObject& _self;
     std::vector<physics::Collider*> _hits;
+    std::vector<Ref<physics::Collider>> _ground;  ///< per cast index: the static collider last stood on
+    std::uint64_t _step = 0;
 };
 
 }  // namespace engine::vehicle

@@ -89,8 +89,10 @@ void Enemy::OnFrame() {
 void Enemy::SetLayer(int layer) {
     RecordOriginalLayer();
     auto* body = GetComponent<engine::physics::Rigidbody>();
+    // Trigger volumes keep their own layers: the layer says what the unit's body passes through, and a
+    // car's detection sphere on the unit's layer would test against the ground and every unit around.
     for (auto* collider : Owner().GetComponentsInChildren<engine::physics::Collider>()) {
-        if (!collider->IsActiveAndEnabled() || collider->AttachedRigidbody() != body) continue;
+        if (!collider->IsActiveAndEnabled() || collider->isTrigger || collider->AttachedRigidbody() != body) continue;
         collider->Owner().SetLayer(layer);
     }
 }

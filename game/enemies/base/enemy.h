@@ -61,8 +61,8 @@ public:
     /// The layer restored when dummy movement ends.
     int OriginalLayer() const { return _originalLayer; }
 
-    /// Puts the object of every active collider below the unit that belongs to the unit's own rigid
-    /// body on `layer` (a layer index).
+    /// Puts the object of every active solid collider below the unit that belongs to the unit's own
+    /// rigid body on `layer` (a layer index). Trigger volumes keep their own layers.
     void SetLayer(int layer);
     /// Back to the layer recorded at creation.
     void FixLayer();

@@ -17,8 +17,8 @@ namespace Vortanix {
 void OutOfPlayRemover::OnCreated() {
     _enemy = GetComponent<Enemy>();
     if (!_enemy)
-        engine::Log::Warning(fmt::format("OutOfPlayRemover on \"{}\": no Enemy on this object; it removes nothing",
-                                         Owner().Name()));
+        engine::Log::Warning(
+            fmt::format("OutOfPlayRemover on \"{}\": no Enemy on this object; it removes nothing", Owner().Name()));
 }
 
 void OutOfPlayRemover::OnFrame() {
@@ -41,8 +41,8 @@ void OutOfPlayRemover::OnFrame() {
 // death effects play for a unit nobody saw go.
 void OutOfPlayRemover::Remove(const char* why) {
     const engine::Vec3 p = GetTransform().Position();
-    engine::Log::Info(fmt::format("{} at ({:.1f}, {:.1f}, {:.1f}) {}; removed without reward", Owner().Name(), p.x, p.y,
-                                  p.z, why));
+    engine::Log::Info(
+        fmt::format("{} at ({:.1f}, {:.1f}, {:.1f}) {}; removed without reward", Owner().Name(), p.x, p.y, p.z, why));
     if (IWaveSpawner* spawner = IWaveSpawner::Current()) {
         spawner->EnemyDied(*_enemy);
         spawner->RemoveEnemy(*_enemy);

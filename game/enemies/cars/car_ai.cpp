@@ -1,9 +1,9 @@
 #include "game/enemies/cars/car_ai.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <cmath>
-
-#include <fmt/format.h>
 #include <glm/geometric.hpp>
 
 #include "engine/core/layers.h"
@@ -72,13 +72,13 @@ void CarAI::FindParts() {
     _rCarController = GetComponent<::RCarController>();
     _enemy = GetComponent<Enemy>();
     _health = GetComponent<HealthController>();
-    const char* missing = !_car             ? "VehicleController"
-                          : !_agent         ? "NavAgent"
-                          : !_body          ? "Rigidbody"
+    const char* missing = !_car              ? "VehicleController"
+                          : !_agent          ? "NavAgent"
+                          : !_body           ? "Rigidbody"
                           : !_rCarController ? "RCarController"
-                          : !_health        ? "Vortanix.HealthController"
-                          : !_enemy         ? "Vortanix.Enemy"
-                                            : nullptr;
+                          : !_health         ? "Vortanix.HealthController"
+                          : !_enemy          ? "Vortanix.Enemy"
+                                             : nullptr;
     if (missing) {
         _broken = true;
         engine::Log::Error(fmt::format("CarAI on \"{}\": /components: the car has no {}; it stays still and harmless",
@@ -107,7 +107,8 @@ void CarAI::SetData(const EnemyCarData& data) {
     FindParts();
     if (_broken) return;
     if (!Owner().ActiveInHierarchy()) {
-        engine::Log::Warning(fmt::format("CarAI on \"{}\": wave data given to an inactive car; ignored", Owner().Name()));
+        engine::Log::Warning(
+            fmt::format("CarAI on \"{}\": wave data given to an inactive car; ignored", Owner().Name()));
         return;
     }
     _setUp.Stop();
@@ -120,8 +121,8 @@ engine::Routine CarAI::SetUp(EnemyCarData data) {
     if (std::isfinite(data.drag) && data.drag >= 0) {
         _body->drag = data.drag;
     } else {
-        engine::Log::Warning(fmt::format("CarAI on \"{}\": drag {} is not a valid drag; the template's {} is kept", name,
-                                         data.drag, _baseDrag));
+        engine::Log::Warning(fmt::format("CarAI on \"{}\": drag {} is not a valid drag; the template's {} is kept",
+                                         name, data.drag, _baseDrag));
         _body->drag = _baseDrag;
     }
     _rCarController->Initialize();
@@ -182,7 +183,8 @@ GunController* CarAI::GunFor(const WaveGunParameters& g, std::size_t index) {
         return nullptr;
     }
     if (const char* bad = BadFactor(g)) {
-        engine::Log::Warning(fmt::format("{}.{}: not a finite factor of 0 or more; that override is skipped", place, bad));
+        engine::Log::Warning(
+            fmt::format("{}.{}: not a finite factor of 0 or more; that override is skipped", place, bad));
         return nullptr;
     }
     return gun;
@@ -214,8 +216,8 @@ void CarAI::ClearWalls() {
         return;
     }
     const engine::Vec3 middle = GetTransform().TransformPoint(_body->CenterOfMass());
-    const bool overlapping = !engine::physics::Physics::OverlapSphere(GetWorld(), middle, wallClearance,
-                                                                      1u << wall, false).empty();
+    const bool overlapping =
+        !engine::physics::Physics::OverlapSphere(GetWorld(), middle, wallClearance, 1u << wall, false).empty();
     if (overlapping) {
         _enemy->SetLayer(outsider);
         return;
@@ -308,8 +310,8 @@ void CarAI::Explode() {
     if (!suicideExplosion.Empty())
         engine::Instantiate(GetWorld(), suicideExplosion, GetTransform().Position(), engine::Quat(1, 0, 0, 0));
     else
-        engine::Log::Warning(fmt::format("CarAI on \"{}\": suicideExplosion is not set; the car dies without a blast",
-                                         Owner().Name()));
+        engine::Log::Warning(
+            fmt::format("CarAI on \"{}\": suicideExplosion is not set; the car dies without a blast", Owner().Name()));
     CarReport::Of(GetWorld()).RecordSuicide();
     _health->Kill();
 }
@@ -401,7 +403,8 @@ void CarAI::OnDespawned() {
 
 ENGINE_TYPE(Vortanix::CarAI, "Vortanix.CarAI") {
     using C = Vortanix::CarAI;
-    t.Field("rotateToTargetWhenOffscreen", &C::rotateToTargetWhenOffscreen).Field("offscreenOffset", &C::offscreenOffset);
+    t.Field("rotateToTargetWhenOffscreen", &C::rotateToTargetWhenOffscreen)
+        .Field("offscreenOffset", &C::offscreenOffset);
     t.Field("aimForPlayerPosition", &C::aimForPlayerPosition).Field("suicideBomb", &C::suicideBomb);
     t.Field("navmeshMaxAllowedDistance", &C::navmeshMaxAllowedDistance);
     t.Field("navmeshReachedDistance", &C::navmeshReachedDistance);

@@ -1,7 +1,6 @@
 #include "game/enemies/cars/car_collider_damager.h"
 
 #include <algorithm>
-
 #include <glm/geometric.hpp>
 
 #include "engine/core/scene_object.h"
@@ -51,7 +50,8 @@ void CarColliderDamager::Hit(const engine::physics::Collision& collision) {
         // Against a person the relative speed mostly measures the person's own flailing; the car's
         // speed is what hits them.
         const bool person = struck.GetComponentInParent<HumanAI>() != nullptr;
-        const float speed = person ? (_body ? glm::length(_body->Velocity()) : 0.f) : glm::length(collision.relativeVelocity);
+        const float speed =
+            person ? (_body ? glm::length(_body->Velocity()) : 0.f) : glm::length(collision.relativeVelocity);
         if (speed < damageSpeedRange.x) break;
         onHit.Invoke();
         const float ratio = RangeRatio(speed, damageSpeedRange);
@@ -69,9 +69,8 @@ void CarColliderDamager::Hit(const engine::physics::Collision& collision) {
 }
 
 bool CarColliderDamager::InCooldown(const engine::SceneObject& object, double now) const {
-    return std::any_of(_lastDamage.begin(), _lastDamage.end(), [&](const Struck& s) {
-        return s.object.Get() == &object && now - s.time < damageCooldown;
-    });
+    return std::any_of(_lastDamage.begin(), _lastDamage.end(),
+                       [&](const Struck& s) { return s.object.Get() == &object && now - s.time < damageCooldown; });
 }
 
 void CarColliderDamager::Record(engine::SceneObject& object, double now) {

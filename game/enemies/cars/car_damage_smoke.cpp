@@ -14,8 +14,9 @@ void CarDamageSmoke::OnCreated() {
     _smoke = smoke.Get();
     _health = GetComponentInParent<HealthController>();
     if (!_smoke || !_health) {
-        engine::Log::Warning(fmt::format("CarDamageSmoke on \"{}\": {}; it never smokes", Owner().Name(),
-                                         !_smoke ? "smoke: no particle system set" : "no HealthController here or above"));
+        engine::Log::Warning(
+            fmt::format("CarDamageSmoke on \"{}\": {}; it never smokes", Owner().Name(),
+                        !_smoke ? "smoke: no particle system set" : "no HealthController here or above"));
         return;
     }
     _smoke->Stop(true);

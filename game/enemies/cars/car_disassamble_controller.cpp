@@ -56,8 +56,9 @@ void CarDisassambleController::Initialize(std::size_t groupIndex) {
     for (std::size_t k = 0; k < group.models.size(); ++k) {
         engine::SceneObject* model = group.models[k].Get();
         if (!model) {
-            engine::Log::Warning(fmt::format("CarDisassambleController on \"{}\": modelGroups[{}].models[{}] is empty; skipped",
-                                             Owner().Name(), groupIndex, k));
+            engine::Log::Warning(
+                fmt::format("CarDisassambleController on \"{}\": modelGroups[{}].models[{}] is empty; skipped",
+                            Owner().Name(), groupIndex, k));
             group.localPositions.emplace_back(0);
             group.localRotations.emplace_back(0);
             group.parentTransforms.emplace_back();
@@ -191,8 +192,17 @@ int CarDisassambleController::LooseCount() const {
 // --- pool and end ----------------------------------------------------------------------------------
 
 void CarDisassambleController::OnDespawned() {
-    for (std::size_t i = 0; i < _parts.size(); ++i)
-        for (std::size_t k = 0; k < _parts[i].size(); ++k) Stow(i, k);
+    for (std::size_t i = 0; i < _parts.size(); ++i) {
+        for (std::size_t k = 0; k < _parts[i].size(); ++k) {
+            // A loose part destroyed meanwhile (its scene went) is forgotten: the next life cannot
+            // tell it from a live one once the pool has renewed the handles.
+            if (!Alive(i, k)) {
+                _parts[i][k] = {};
+                continue;
+            }
+            Stow(i, k);
+        }
+    }
 }
 
 // A reused car starts whole. The pool renewed every handle of the copy, so the groups' references to

@@ -9,7 +9,7 @@
 #include "engine/core/type_registry.h"
 #include "engine/core/world.h"
 #include "engine/navigation/nav_agent.h"
-#include "engine/pool/object_pool.h"
+#include "engine/scene/instantiate.h"
 #include "engine/vehicle/vehicle_controller.h"
 #include "game/enemies/base/enemy.h"
 #include "game/enemies/cars/car_ai.h"
@@ -24,19 +24,11 @@ namespace {
 constexpr int kSpawnPointTries = 6;
 }  // namespace
 
-void CarHordeSpawner::OnCreated() {
-    _state.assign(groups.size(), {});
-    auto& pool = GetWorld().Service<engine::pool::ObjectPool>();
-    for (const CarHordeGroup& g : groups) {
-        if (g.car.templ.Empty()) continue;
-        pool.Prewarm(g.car.templ, prewarm > 0 ? prewarm : g.alive);
-    }
-}
+void CarHordeSpawner::OnCreated() { _state.assign(groups.size(), {}); }
 
 void CarHordeSpawner::Prune(GroupState& state) const {
-    std::erase_if(state.members, [](const engine::Ref<Enemy>& e) {
-        return !e || e->IsDead() || !e->Owner().ActiveInHierarchy();
-    });
+    std::erase_if(state.members,
+                  [](const engine::Ref<Enemy>& e) { return !e || e->IsDead() || !e->Owner().ActiveInHierarchy(); });
 }
 
 int CarHordeSpawner::AliveCount(std::size_t group) const {
@@ -71,14 +63,16 @@ Enemy* CarHordeSpawner::SpawnOne(std::size_t group) {
     if (!FindSpawnPoint(at)) return nullptr;
     engine::Vec3 toCentre = centre - at;
     toCentre.y = 0;
-    auto& pool = GetWorld().Service<engine::pool::ObjectPool>();
-    engine::SceneObject* car = pool.Spawn(data.templ, at, engine::math::LookRotation(glm::normalize(toCentre)));
+    // A new copy each time, as the wave spawner makes them: a car's turret falls apart for good when
+    // the car dies, so a wreck is not handed out again.
+    engine::SceneObject* car =
+        engine::Instantiate(GetWorld(), data.templ, at, engine::math::LookRotation(glm::normalize(toCentre)));
     if (!car) {
         _state[group].broken = true;
         return nullptr;
     }
     if (!Check(group, *car)) {
-        pool.Despawn(*car);
+        GetWorld().DestroyNow(*car);
         return nullptr;
     }
     auto* enemy = car->GetComponent<Enemy>();
@@ -95,13 +89,13 @@ Enemy* CarHordeSpawner::SpawnOne(std::size_t group) {
 bool CarHordeSpawner::Check(std::size_t group, engine::SceneObject& car) {
     GroupState& s = _state[group];
     if (s.checked) return true;
-    const char* missing = !car.GetComponent<Enemy>()                         ? "Vortanix.Enemy"
-                          : !car.GetComponent<CarAI>()                       ? "Vortanix.CarAI"
-                          : !car.GetComponent<HealthController>()            ? "Vortanix.HealthController"
+    const char* missing = !car.GetComponent<Enemy>()                                ? "Vortanix.Enemy"
+                          : !car.GetComponent<CarAI>()                              ? "Vortanix.CarAI"
+                          : !car.GetComponent<HealthController>()                   ? "Vortanix.HealthController"
                           : !car.GetComponent<engine::vehicle::VehicleController>() ? "VehicleController"
-                          : !car.GetComponent<engine::navigation::NavAgent>() ? "NavAgent"
-                          : !car.GetComponent<RCarController>()              ? "RCarController"
-                                                                             : nullptr;
+                          : !car.GetComponent<engine::navigation::NavAgent>()       ? "NavAgent"
+                          : !car.GetComponent<RCarController>()                     ? "RCarController"
+                                                                                    : nullptr;
     if (missing) {
         engine::Log::Error(groups[group].car.templ.path + ": /components: a hostile car needs " + missing +
                            "; this kind is not spawned");
@@ -149,5 +143,4 @@ ENGINE_TYPE(Vortanix::CarHordeSpawner, "Vortanix.CarHordeSpawner") {
     t.Field("groups", &C::groups).Field("spawnHalfExtents", &C::spawnHalfExtents).Field("centre", &C::centre);
     t.Field("firstSpawnDelay", &C::firstSpawnDelay).Field("spawnInterval", &C::spawnInterval);
     t.Field("spawnsPerRound", &C::spawnsPerRound).Field("spawnClearance", &C::spawnClearance);
-    t.Field("prewarm", &C::prewarm);
 }

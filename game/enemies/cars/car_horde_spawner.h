@@ -17,9 +17,9 @@ struct CarHordeGroup {
 };
 
 /// Keeps an arena supplied with hostile cars for trying them by hand and for measuring, as the horde
-/// spawner does with people: takes cars from the object pool at points on a rectangle outside the
+/// spawner does with people: makes cars from their templates at points on a rectangle outside the
 /// arena, turns them toward the centre, applies their wave data and starts their drive-in, and tops
-/// every group up as cars die and are put away.
+/// every group up as cars die and are removed.
 class CarHordeSpawner : public engine::Component {
 public:
     std::vector<CarHordeGroup> groups;
@@ -32,12 +32,10 @@ public:
     int spawnsPerRound = 2;
     /// Least distance between a new car and the other cars of the horde. [Unit: wu]
     float spawnClearance = 6;
-    /// Copies made ahead per group at creation (0: as many as the group keeps alive).
-    int prewarm = 0;
 
     /// Cars of a group alive now.
     int AliveCount(std::size_t group) const;
-    /// Takes one car of a group from the pool and starts its drive-in; null when none can be made.
+    /// Makes one car of a group and starts its drive-in; null when none can be made.
     Enemy* SpawnOne(std::size_t group);
 
     void OnCreated() override;

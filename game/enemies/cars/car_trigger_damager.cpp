@@ -41,9 +41,8 @@ void CarTriggerDamager::OnTriggerStay(engine::physics::Collider& other) {
 }
 
 bool CarTriggerDamager::InCooldown(const HealthController& health, double now) const {
-    return std::any_of(_lastDamage.begin(), _lastDamage.end(), [&](const Struck& s) {
-        return s.health.Get() == &health && now - s.time < damageCooldown;
-    });
+    return std::any_of(_lastDamage.begin(), _lastDamage.end(),
+                       [&](const Struck& s) { return s.health.Get() == &health && now - s.time < damageCooldown; });
 }
 
 void CarTriggerDamager::Record(HealthController& health, double now) {

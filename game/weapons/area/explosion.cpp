@@ -1,8 +1,8 @@
 #include "game/weapons/area/explosion.h"
 
-#include <algorithm>
-
 #include <fmt/format.h>
+
+#include <algorithm>
 #include <glm/geometric.hpp>
 
 #include "engine/core/log.h"
@@ -39,8 +39,8 @@ void Explosion::Explode() {
     if (_exploded) return;
     _exploded = true;
     if (!(explosionRadius > 0)) {
-        engine::Log::Warning(fmt::format("Explosion on \"{}\": explosionRadius {} reaches nothing", Owner().Name(),
-                                         explosionRadius));
+        engine::Log::Warning(
+            fmt::format("Explosion on \"{}\": explosionRadius {} reaches nothing", Owner().Name(), explosionRadius));
         return;
     }
     const engine::Vec3 centre = GetTransform().Position();
@@ -70,7 +70,8 @@ void Explosion::Explode() {
         }
         if (auto* health = Vortanix::Utils::FindComponentSelfOrParent<Vortanix::HealthController>(&object)) {
             const float distance = glm::length(object.GetTransform().Position() - centre);
-            health->Damage(radialExplosionDamage ? explosionDamage * Falloff(distance, explosionRadius) : explosionDamage);
+            health->Damage(radialExplosionDamage ? explosionDamage * Falloff(distance, explosionRadius)
+                                                 : explosionDamage);
         }
         if (body)
             handled.push_back(body);

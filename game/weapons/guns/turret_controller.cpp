@@ -73,7 +73,7 @@ void TurretController::CreateRangeCollider() {
     engine::SceneObject& range = GetWorld().CreateObject("RangeCollider", &GetTransform());
     range.GetTransform().SetLocalPosition(Vec3(0));
     // On its own layer, which the project keeps bullets (and other spheres, the ground) from testing against.
-    if (int layer = engine::Layers::NameToLayer("TurretRange"); layer >= 0) range.SetLayer(layer);
+    if (int layer = engine::Layers::NameToLayer(rangeLayer); layer >= 0) range.SetLayer(layer);
     engine::World::CreationBatch batch(GetWorld());
     auto* sphere = range.AddComponent<engine::physics::SphereCollider>();
     sphere->isTrigger = true;
@@ -224,6 +224,6 @@ ENGINE_TYPE(Vortanix::TurretController, "Vortanix.TurretController") {
     t.Field("rotationSpeed", &T::rotationSpeed).Field("fixRotationSpeed", &T::fixRotationSpeed);
     t.Field("dynamicXRotation", &T::dynamicXRotation).Field("dynamicYRotation", &T::dynamicYRotation);
     t.Field("useOffset", &T::useOffset).Field("offsetSpeedLimits", &T::offsetSpeedLimits);
-    t.Field("offsets", &T::offsets).Field("debugLog", &T::debugLog);
+    t.Field("offsets", &T::offsets).Field("debugLog", &T::debugLog).Field("rangeLayer", &T::rangeLayer);
     t.Operation("SetActive", &T::SetActive).Operation("DestroyTurret", &T::DestroyTurret);
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include <string>
 #include <vector>
 
 #include "engine/core/component.h"
@@ -41,6 +42,9 @@ public:
     /// Lead distance at the lower (x) and at the upper (y) speed, world units.
     engine::Vec2 offsets{0};
     bool debugLog = false;
+    /// Layer of the detection sphere; the project decides what it tests against (an enemy car's turret,
+    /// which looks only for the player, uses a layer that ignores everything else).
+    std::string rangeLayer = "TurretRange";
 
     GunController* Gun() const { return _gun.Get(); }
     /// Health components inside the sphere, dead ones included.

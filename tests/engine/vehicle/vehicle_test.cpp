@@ -239,4 +239,38 @@ TEST_F(VehicleTest, WheelEffectsEmitGroundOrAsphaltSmokeByTheGroundsLayer) {
     }
 }
 
+TEST_F(VehicleTest, WheelsThatSearchTheWorldLessOftenDriveTheSameAndNoticeGroundComingAndGoing) {
+    // Same throttle, once searching every step and once every fifth.
+    float distance[2];
+    for (int k = 0; k < 2; ++k) {
+        kit->wheelRaySearchInterval = k == 0 ? 1 : 5;
+        car->GetTransform().SetPositionAndRotation({0, 0.9f, 0}, Quat(1, 0, 0, 0));
+        body->SetVelocity(Vec3(0));
+        Seconds(1);
+        kit->CurrentAcceleration = 1;
+        Seconds(2);
+        kit->CurrentAcceleration = 0;
+        distance[k] = car->GetTransform().Position().z;
+        kit->SetBreak(true);
+        Seconds(2);
+        kit->SetBreak(false);
+    }
+    EXPECT_NEAR(distance[1], distance[0], 0.02f * distance[0]);
+    EXPECT_EQ(Grounded(), 4);
+
+    // A plate slid in under the standing car is stood on within the interval.
+    auto& plate = tw.Create("plate");
+    plate.GetTransform().SetPosition({0, 0.05f, car->GetTransform().Position().z});
+    plate.AddComponent<BoxCollider>()->size = {6, 0.1f, 8};
+    tw.Step(6, kStep);
+    EXPECT_NEAR(kit->Wheels()[0].contactPoint.y, 0.1f, 0.02f);
+    EXPECT_EQ(kit->Wheels()[0].groundCollider.Get(), plate.GetComponent<BoxCollider>());
+    // Ground that goes is never tested again: the wheels fall back to the floor.
+    tw.world.DestroyNow(plate);
+    tw.Step(1, kStep);
+    Seconds(0.5f);
+    EXPECT_EQ(kit->Wheels()[0].groundCollider.Get(), floor->GetComponent<BoxCollider>());
+    EXPECT_EQ(Grounded(), 4);
+}
+
 }  // namespace

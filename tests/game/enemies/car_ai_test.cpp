@@ -9,8 +9,8 @@
 #include "game/enemies/cars/car_horde_spawner.h"
 #include "game/enemies/cars/car_report.h"
 #include "game/vehicle/weapon_controller.h"
-#include "game/weapons/guns/gun_controller.h"
 #include "game/weapons/area/explosion.h"
+#include "game/weapons/guns/gun_controller.h"
 #include "tests/game/enemies/cars_fixture.h"
 
 using cartest::Arena;
@@ -131,9 +131,10 @@ TEST(CarAITest, FacesItsTargetWhileOffScreenWhenAsked) {
     EXPECT_FALSE(near.ai->IsOffscreen());
     EXPECT_TRUE(far.ai->IsOffscreen());
     const Vec3 toTarget = *far.ai->TargetPosition() - far.Position();
-    EXPECT_LT(engine::math::Angle(engine::Vec3(far.root->GetTransform().Forward().x, 0, far.root->GetTransform().Forward().z),
-                                  Vec3(toTarget.x, 0, toTarget.z)),
-              5.f);
+    EXPECT_LT(
+        engine::math::Angle(engine::Vec3(far.root->GetTransform().Forward().x, 0, far.root->GetTransform().Forward().z),
+                            Vec3(toTarget.x, 0, toTarget.z)),
+        5.f);
 }
 
 // --- death -----------------------------------------------------------------------------------------
@@ -257,7 +258,8 @@ TEST(CarAITest, WaveDataScalesHealthDragAndGunsOfEveryLifeFromTheTemplate) {
         EXPECT_FLOAT_EQ(gun->fireRate, 4);
         EXPECT_FLOAT_EQ(gun->bulletParameters.damage, 15);
         EXPECT_EQ(gun->burstFireCount, 3);
-        EXPECT_TRUE(weapon->IsWorking() && weapon->Owner().ActiveSelf()) << "the data's gun is live during the drive-in";
+        EXPECT_TRUE(weapon->IsWorking() && weapon->Owner().ActiveSelf())
+            << "the data's gun is live during the drive-in";
         health->Kill();
         a.tw.StepSeconds(1.7);
         ASSERT_FALSE(o->ActiveSelf()) << "back in the pool";
@@ -265,19 +267,22 @@ TEST(CarAITest, WaveDataScalesHealthDragAndGunsOfEveryLifeFromTheTemplate) {
         ASSERT_EQ(a.Pool().Spawn(data.templ, {0, 0, -10}, engine::Quat(1, 0, 0, 0)), o);
         EXPECT_FLOAT_EQ(gun->fireRate, 2) << "a reused car starts with the template's own rate";
     }
-    EXPECT_TRUE(a.tw.HasWarning(
-        "CarAI on \"Shooter\": guns[1].weaponType: the car carries no RocketLauncher (type 1); that override is skipped"));
+    EXPECT_TRUE(
+        a.tw.HasWarning("CarAI on \"Shooter\": guns[1].weaponType: the car carries no RocketLauncher (type 1); that "
+                        "override is skipped"));
 }
 
 // --- bad input -------------------------------------------------------------------------------------
 
 TEST(CarAITest, ACarWithoutItsKitIsNamedAndStaysHarmless) {
     PooledArena a;
-    engine::SceneObject* o = a.Pool().Spawn(engine::TemplateRef{"templates/no_kit.json"}, {0, 0, -10}, engine::Quat(1, 0, 0, 0));
+    engine::SceneObject* o =
+        a.Pool().Spawn(engine::TemplateRef{"templates/no_kit.json"}, {0, 0, -10}, engine::Quat(1, 0, 0, 0));
     ASSERT_NE(o, nullptr);
     auto* ai = o->GetComponent<Vortanix::CarAI>();
     EXPECT_TRUE(ai->IsBroken());
-    EXPECT_TRUE(a.tw.HasError("CarAI on \"Shooter\": /components: the car has no VehicleController; it stays still and harmless"));
+    EXPECT_TRUE(a.tw.HasError(
+        "CarAI on \"Shooter\": /components: the car has no VehicleController; it stays still and harmless"));
     ai->SetData(ShooterData());
     o->GetComponent<Vortanix::Enemy>()->MoveDummy(true);
     a.tw.StepSeconds(1);
@@ -286,17 +291,18 @@ TEST(CarAITest, ACarWithoutItsKitIsNamedAndStaysHarmless) {
 }
 
 TEST(CarAITest, TheHordeLeavesOutABrokenKindNamingItsTemplateAndSendsTheOthers) {
-    PooledArena a;
+    Arena a({0, 0, 0});
     Vortanix::CarHordeSpawner* spawner = nullptr;
     {
         engine::World::CreationBatch batch(a.tw.world);
         spawner = a.tw.CreateWith<Vortanix::CarHordeSpawner>("CarHorde");
         Vortanix::CarHordeGroup good, bad;
-        good.car = ShooterData();
+        good.car.templ = engine::TemplateRef{"templates/cruiser.json"};
         good.alive = 2;
         bad.car.templ = engine::TemplateRef{"templates/no_kit.json"};
         bad.alive = 2;
         spawner->groups = {bad, good};
+        spawner->spawnHalfExtents = {25, 25};
         spawner->firstSpawnDelay = 0;
         spawner->spawnInterval = 0.1f;
         spawner->spawnClearance = 2;
@@ -306,6 +312,7 @@ TEST(CarAITest, TheHordeLeavesOutABrokenKindNamingItsTemplateAndSendsTheOthers) 
         "templates/no_kit.json: /components: a hostile car needs VehicleController; this kind is not spawned"));
     EXPECT_EQ(spawner->AliveCount(0), 0);
     EXPECT_EQ(spawner->AliveCount(1), 2);
+    for (auto* ai : a.tw.world.FindAll<Vortanix::CarAI>()) EXPECT_TRUE(ai->movingDummy) << "driving in";
 }
 
 TEST(CarAITest, ACarOffTheNavigationMeshIsNamedAndTakenOutOfPlayWhenItStraysOff) {
@@ -325,7 +332,8 @@ TEST(CarAITest, ACarOffTheNavigationMeshIsNamedAndTakenOutOfPlayWhenItStraysOff)
     Vortanix::IWaveSpawner::Register(&wave);
     engine::Ref<engine::SceneObject> car(c.root);
     a.tw.StepSeconds(0.5);
-    EXPECT_TRUE(a.tw.log->HasContaining(engine::LogLevel::Warning, "NavAgent on \"HostileCar\" is off the navigation mesh"));
+    EXPECT_TRUE(
+        a.tw.log->HasContaining(engine::LogLevel::Warning, "NavAgent on \"HostileCar\" is off the navigation mesh"));
     EXPECT_FALSE(car) << "200 units out is beyond the play area";
     EXPECT_EQ(wave.died, 1);
     EXPECT_TRUE(a.tw.log->HasContaining(engine::LogLevel::Info, "left the play area; removed without reward"));
@@ -335,12 +343,10 @@ TEST(CarAITest, ACarOffTheNavigationMeshIsNamedAndTakenOutOfPlayWhenItStraysOff)
 TEST(CarAITest, AUnitStuckOutsideTheArenaIsCountedAndRemovedWithoutReward) {
     Arena a({0, 0, 20});
     a.Wall({0, 0, 4}, {10, 2, 1});  // in the way of the drive-in
-    Car stuck = a.Spawn({0, 0, 0}, {0, 0, 1}, [](Car& c) {
-        c.root->AddComponent<Vortanix::OutOfPlayRemover>()->maxOutsideTime = 2;
-    });
-    Car inside = a.Spawn({-15, 0, 0}, {0, 0, 1}, [](Car& c) {
-        c.root->AddComponent<Vortanix::OutOfPlayRemover>()->maxOutsideTime = 2;
-    });
+    Car stuck = a.Spawn({0, 0, 0}, {0, 0, 1},
+                        [](Car& c) { c.root->AddComponent<Vortanix::OutOfPlayRemover>()->maxOutsideTime = 2; });
+    Car inside = a.Spawn({-15, 0, 0}, {0, 0, 1},
+                         [](Car& c) { c.root->AddComponent<Vortanix::OutOfPlayRemover>()->maxOutsideTime = 2; });
     cartest::WaveSpy wave;
     cartest::CollectableSpy drops;
     Vortanix::IWaveSpawner::Register(&wave);
@@ -355,8 +361,8 @@ TEST(CarAITest, AUnitStuckOutsideTheArenaIsCountedAndRemovedWithoutReward) {
     EXPECT_EQ(wave.died, 1);
     EXPECT_EQ(wave.removed, 1);
     EXPECT_EQ(drops.drops, 0);
-    EXPECT_TRUE(a.tw.log->HasContaining(engine::LogLevel::Info,
-                                        "stayed outside the arena too long; removed without reward"));
+    EXPECT_TRUE(
+        a.tw.log->HasContaining(engine::LogLevel::Info, "stayed outside the arena too long; removed without reward"));
     Vortanix::IWaveSpawner::Register(nullptr);
     Vortanix::ICollectableSpawner::Register(nullptr);
 }

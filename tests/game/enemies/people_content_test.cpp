@@ -83,12 +83,13 @@ TEST(HordeSceneTest, EveryKindWalksInAndTheCarGetsHit) {
     int alive = 0, inside = 0, dummies = 0;
     std::set<std::string> kinds;
     for (auto* enemy : tw.world.FindAll<Vortanix::Enemy>()) {
-        if (enemy->IsDead()) continue;
+        auto* human = enemy->Owner().GetComponent<Vortanix::HumanAI>();
+        if (enemy->IsDead() || !human) continue;  // people only: the scene's hostile cars have their own test
         ++alive;
         kinds.insert(enemy->Owner().Name());
         const engine::Vec3 p = enemy->Owner().GetTransform().Position();
         if (std::abs(p.x) < 24 && std::abs(p.z) < 28) ++inside;
-        if (enemy->Owner().GetComponent<Vortanix::HumanAI>()->movingDummy) ++dummies;
+        if (human->movingDummy) ++dummies;
     }
     EXPECT_EQ(kinds, (std::set<std::string>{"brute", "runner", "walker"}));
     EXPECT_GT(alive, 50);

@@ -1,0 +1,137 @@
+// The shipped hostile cars: each template whole, the three kinds telling apart at a glance, and the
+// horde scene sending every kind in over the walls.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <set>
+#include <string>
+
+#include "engine/core/scene_object.h"
+#include "engine/core/world.h"
+#include "engine/navigation/nav_agent.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/scene/instantiate.h"
+#include "engine/scene/scene_manager.h"
+#include "engine/vehicle/vehicle_controller.h"
+#include "game/enemies/base/enemy.h"
+#include "game/enemies/base/out_of_play_remover.h"
+#include "game/enemies/cars/car_ai.h"
+#include "game/enemies/cars/car_collider_damager.h"
+#include "game/enemies/cars/car_damage_smoke.h"
+#include "game/enemies/cars/car_disassamble_controller.h"
+#include "game/enemies/cars/car_report.h"
+#include "game/enemies/health/damage_material_controller.h"
+#include "game/enemies/health/health_bar.h"
+#include "game/enemies/health/health_controller.h"
+#include "game/vehicle/rcar_controller.h"
+#include "game/weapons/area/explosion.h"
+#include "game/weapons/guns/gun_controller.h"
+#include "game/weapons/guns/turret_controller.h"
+#include "tests/support/test_world.h"
+
+namespace {
+
+constexpr int kHordeScene = 3;
+
+struct Kind {
+    const char* path;
+    const char* name;
+    bool gun;
+    bool suicide;
+};
+
+class CarTemplateTest : public ::testing::TestWithParam<Kind> {};
+
+TEST_P(CarTemplateTest, IsWholeAndBuiltOnTheKit) {
+    const Kind& kind = GetParam();
+    vxtest::TestWorld tw;
+    engine::SceneObject* car = engine::Instantiate(tw.world, engine::TemplateRef{kind.path}, {0, 0, 0}, {1, 0, 0, 0});
+    ASSERT_NE(car, nullptr);
+    tw.Step();
+    EXPECT_EQ(tw.ErrorCount(), 0);
+    EXPECT_EQ(car->Name(), kind.name);
+    EXPECT_EQ(car->Tag(), "Enemy");
+    auto* ai = car->GetComponent<Vortanix::CarAI>();
+    ASSERT_NE(ai, nullptr);
+    EXPECT_FALSE(ai->IsBroken());
+    EXPECT_EQ(car->GetComponent<Vortanix::Enemy>()->enemyType, Vortanix::EnemyType::Car);
+    EXPECT_NE(car->GetComponent<engine::vehicle::VehicleController>(), nullptr);
+    EXPECT_FALSE(car->GetComponent<engine::navigation::NavAgent>()->updatePosition) << "the agent only plans";
+    EXPECT_NE(car->GetComponent<RCarController>(), nullptr);
+    EXPECT_NE(car->GetComponent<Vortanix::OutOfPlayRemover>(), nullptr);
+    EXPECT_NE(car->GetComponent<Vortanix::DamageMaterialController>(), nullptr);
+    EXPECT_NE(car->GetComponentInChildren<Vortanix::HealthBar>(true), nullptr);
+    auto* damager = car->GetComponent<Vortanix::CarColliderDamager>();
+    ASSERT_NE(damager, nullptr);
+    EXPECT_EQ(damager->tagsToDamage, std::vector<std::string>{"Player"});
+    auto* parts = car->GetComponent<Vortanix::CarDisassambleController>();
+    ASSERT_NE(parts, nullptr);
+    EXPECT_GE(parts->modelGroups.size(), 2u);
+    for (const auto& group : parts->modelGroups) {
+        EXPECT_FALSE(group.models.empty());
+        for (const auto& m : group.models) EXPECT_TRUE(m) << "a part group names a missing part";
+    }
+    EXPECT_TRUE(parts->destroyAfterDisassemble) << "shed parts leave play after a while";
+    auto* smoke = car->GetComponent<Vortanix::CarDamageSmoke>();
+    ASSERT_NE(smoke, nullptr);
+    EXPECT_TRUE(smoke->smoke);
+    auto* gun = car->GetComponentInChildren<Vortanix::GunController>(true);
+    EXPECT_EQ(gun != nullptr, kind.gun);
+    if (gun) {
+        EXPECT_EQ(gun->aimTags, std::vector<std::string>{"Player"});
+        EXPECT_EQ(gun->GetComponent<Vortanix::TurretController>()->rangeLayer, "PlayerSeeker");
+    }
+    EXPECT_EQ(ai->suicideBomb, kind.suicide);
+    if (kind.suicide) {
+        engine::SceneObject* blast = engine::Instantiate(tw.world, ai->suicideExplosion, {0, 0, 30}, {1, 0, 0, 0});
+        ASSERT_NE(blast, nullptr);
+        EXPECT_NE(blast->GetComponent<Explosion>(), nullptr);
+    }
+    // The health factor of the wave data scales a template health of 1.
+    EXPECT_FLOAT_EQ(car->GetComponent<Vortanix::HealthController>()->InitialHealth(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cars, CarTemplateTest,
+                         ::testing::Values(Kind{"templates/cars/rammer.json", "Rammer", false, false},
+                                           Kind{"templates/cars/gunner.json", "Gunner", true, false},
+                                           Kind{"templates/cars/bomber.json", "Bomber", false, true}),
+                         [](const ::testing::TestParamInfo<Kind>& info) { return std::string(info.param.name); });
+
+TEST(CarKindsTest, TheThreeKindsDifferInColourAndSize) {
+    vxtest::TestWorld tw;
+    std::set<std::string> materials;
+    std::set<float> lengths;
+    for (const char* path :
+         {"templates/cars/rammer.json", "templates/cars/gunner.json", "templates/cars/bomber.json"}) {
+        engine::SceneObject* car = engine::Instantiate(tw.world, engine::TemplateRef{path}, {0, 0, 0}, {1, 0, 0, 0});
+        ASSERT_NE(car, nullptr);
+        auto* chassis = car->GetTransform().Find("Model/Chassis");
+        ASSERT_NE(chassis, nullptr) << path;
+        auto* mesh = chassis->Owner().GetComponent<engine::render::MeshRenderer>();
+        materials.insert(mesh->material);
+        lengths.insert(mesh->size.z);
+    }
+    EXPECT_EQ(materials.size(), 3u);
+    EXPECT_EQ(lengths.size(), 3u);
+}
+
+TEST(CarHordeSceneTest, EveryKindDrivesInOverTheWalls) {
+    vxtest::TestWorld tw;
+    tw.world.Service<engine::SceneManager>().LoadSceneNow(kHordeScene);
+    std::set<std::string> kinds;
+    int insideUnderAI = 0;
+    for (int second = 0; second < 16; ++second) {
+        tw.StepSeconds(1);
+        for (auto* ai : tw.world.FindAll<Vortanix::CarAI>()) {
+            kinds.insert(ai->Owner().Name());
+            const engine::Vec3 p = ai->Owner().GetTransform().Position();
+            if (!ai->movingDummy && std::abs(p.x) < 24 && std::abs(p.z) < 28) ++insideUnderAI;
+        }
+    }
+    EXPECT_EQ(tw.ErrorCount(), 0);
+    EXPECT_EQ(kinds, (std::set<std::string>{"Bomber", "Gunner", "Rammer"}));
+    EXPECT_GE(Vortanix::CarReport::Of(tw.world).Spawned(), 3);
+    EXPECT_GT(insideUnderAI, 0) << "cars came in and took over at the restore volumes";
+}
+
+}  // namespace
