@@ -40,15 +40,24 @@ private:
 
 /// An error line for every member of `j` that is not one of `known` (a typo would go unnoticed).
 void CheckMembers(const nlohmann::json& j, std::initializer_list<const char*> known, const FieldContext& ctx) {
-    for (const auto& [key, value] : j.items())
+    for (const auto& item : j.items()) {
+        const std::string& key = item.key();  // a plain name: clang 14 cannot capture a structured binding
         if (std::none_of(known.begin(), known.end(), [&](const char* k) { return key == k; }))
             ctx.At(key).Error("unknown member");
+    }
 }
 
 float NumberOr(const nlohmann::json& j, const char* key, float fallback, const FieldContext& ctx) {
     if (!j.contains(key)) return fallback;
     if (j[key].is_number()) return j[key].get<float>();
     ctx.At(key).Error("expected a number");
+    return fallback;
+}
+
+std::string TextOr(const nlohmann::json& j, const char* key, std::string fallback, const FieldContext& ctx) {
+    if (!j.contains(key)) return fallback;
+    if (j[key].is_string()) return j[key].get<std::string>();
+    ctx.At(key).Error("expected a text");
     return fallback;
 }
 
@@ -65,7 +74,7 @@ void ControllerReader::ReadParameters(const nlohmann::json& j, const FieldContex
         ControllerParameter param;
         param.name = p["name"].get<std::string>();
         param.id = Animator::StringToHash(param.name);
-        std::string type = p.value("type", std::string("float"));
+        std::string type = TextOr(p, "type", "float", at);
         if (type == "float")
             param.kind = ParameterKind::Float;
         else if (type == "int")
@@ -284,7 +293,7 @@ void ControllerReader::ReadLayer(const nlohmann::json& j, const FieldContext& ct
     if (!j.is_object()) return ctx.Error("expected a layer object");
     CheckMembers(j, {"name", "weight", "mask", "defaultState", "states"}, ctx);
     ControllerLayer layer;
-    layer.name = j.value("name", std::string("Layer ") + std::to_string(_c.layers.size()));
+    layer.name = TextOr(j, "name", "Layer " + std::to_string(_c.layers.size()), ctx);
     layer.weight = std::clamp(NumberOr(j, "weight", 1, ctx), 0.f, 1.f);
     const nlohmann::json empty = nlohmann::json::array();
     const auto& states = j.contains("states") ? j["states"] : empty;

@@ -81,6 +81,12 @@ Object* ResolveObject(const nlohmann::json& j, const FieldContext& ctx);
 std::shared_ptr<const void> LoadAsset(const nlohmann::json& j, std::type_index type, const FieldContext& ctx);
 void FieldError(const FieldContext& ctx, const std::string& message);
 const FieldContext& ChildContext(const FieldContext& ctx, std::size_t index, FieldContext& storage);
+/// FieldContext, named through the value type so that a local of it inside the templates below is
+/// only made at instantiation, where the type is complete (clang checks non-dependent locals early).
+template <class V>
+struct ContextFor {
+    using type = FieldContext;
+};
 }  // namespace detail
 
 template <class V>
@@ -149,7 +155,7 @@ void ReadValue(const nlohmann::json& j, V& out, const FieldContext& ctx) {
         out.clear();
         out.resize(j.size());
         for (std::size_t i = 0; i < j.size(); ++i) {
-            FieldContext storage;
+            typename ContextFor<V>::type storage;
             if constexpr (std::is_same_v<typename V::value_type, bool>) {
                 bool b = false;
                 ReadValue(j[i], b, ChildContext(ctx, i, storage));
@@ -164,7 +170,7 @@ void ReadValue(const nlohmann::json& j, V& out, const FieldContext& ctx) {
             return;
         }
         for (std::size_t i = 0; i < out.size() && i < j.size(); ++i) {
-            FieldContext storage;
+            typename ContextFor<V>::type storage;
             ReadValue(j[i], out[i], ChildContext(ctx, i, storage));
         }
     } else if constexpr (IsRef<V>::value) {

@@ -90,10 +90,12 @@ void ReadSceneCalls(const nlohmann::json& j, std::vector<SceneCall>& out, const 
         }
         SceneCall call;
         if (e.contains("target")) ReadValue(e["target"], call.target, c.At("target"));
-        call.component = e.value("component", std::string("SceneObject"));
+        // Members of the wrong kind are errors of their own; the call keeps its defaults for them.
+        call.component = "SceneObject";
+        if (e.contains("component")) ReadValue(e["component"], call.component, c.At("component"));
         call.operation = e["operation"].get<std::string>();
         if (e.contains("argument")) call.argument = e["argument"];
-        call.passArgument = e.value("passArgument", false);
+        if (e.contains("passArgument")) ReadValue(e["passArgument"], call.passArgument, c.At("passArgument"));
         out.push_back(std::move(call));
     }
 }

@@ -251,13 +251,20 @@ std::shared_ptr<Material> LoadMaterialFile(const std::string& fullPath,
         Log::Error("Material file \"" + fullPath + "\" is not a JSON object");
         return nullptr;
     }
-    std::string name = j.value("name", std::string());
+    // A member of the wrong kind is reported and left at its default, like a bad shader property.
+    auto text = [&](const char* key, std::string fallback) {
+        if (!j.contains(key)) return fallback;
+        if (j[key].is_string()) return j[key].get<std::string>();
+        Log::Warning("Material file \"" + fullPath + "\": \"" + key + "\" is not a text (ignored)");
+        return fallback;
+    };
+    std::string name = text("name", std::string());
     if (name.empty()) {
         auto slash = fullPath.find_last_of('/');
         name = fullPath.substr(slash == std::string::npos ? 0 : slash + 1);
         if (auto dot = name.rfind('.'); dot != std::string::npos) name.resize(dot);
     }
-    auto m = std::make_shared<Material>(name, j.value("shader", std::string("Lit")));
+    auto m = std::make_shared<Material>(name, text("shader", "Lit"));
     if (j.contains("renderQueue") && j["renderQueue"].is_number_integer()) m->renderQueue = j["renderQueue"].get<int>();
     if (j.contains("keywords") && j["keywords"].is_array())
         for (auto& k : j["keywords"])

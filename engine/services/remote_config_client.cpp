@@ -50,8 +50,9 @@ std::string ParseObject(const std::string& text, ojson& out) {
     ojson parsed;
     try {
         parsed = ojson::parse(text);
-    } catch (const ojson::parse_error& e) {
+    } catch (const ojson::exception& e) {
         // "[json.exception.parse_error.101] parse error at line 1, column 1: ...": the part after the id.
+        // A number beyond a double's range is an out_of_range error, not a parse_error.
         std::string what = e.what();
         if (auto id = what.find("] "); id != std::string::npos) what = what.substr(id + 2);
         return what;

@@ -7,6 +7,8 @@
 #include <limits>
 #include <system_error>
 
+#include <unistd.h>
+
 #include <fmt/format.h>
 #include <sqlite3.h>
 
@@ -129,9 +131,11 @@ SettingsStore::OpenFault SettingsStore::TryOpen(std::string& reason) {
     sqlite3_extended_result_codes(_db, 1);
     sqlite3_busy_timeout(_db, 2000);
 
-    // The quick check reads every page, so a damaged file is found now rather than on some later write.
+    // The full check reads every page and also matches each index against its table, so a damaged
+    // file is found now rather than on some later read or write (the quick check passes a file whose
+    // key index is broken, and then every lookup fails). A settings store is small; the check is cheap.
     sqlite3_stmt* check = nullptr;
-    rc = sqlite3_prepare_v2(_db, "PRAGMA quick_check", -1, &check, nullptr);
+    rc = sqlite3_prepare_v2(_db, "PRAGMA integrity_check", -1, &check, nullptr);
     if (rc != SQLITE_OK) return fail(rc, sqlite3_errmsg(_db));
     rc = sqlite3_step(check);
     std::string verdict = rc == SQLITE_ROW ? reinterpret_cast<const char*>(sqlite3_column_text(check, 0)) : "";
@@ -142,6 +146,11 @@ SettingsStore::OpenFault SettingsStore::TryOpen(std::string& reason) {
     }
     sqlite3_finalize(check);
     if (verdict != "ok") return fail(SQLITE_CORRUPT, "damaged: " + FirstFault(verdict));
+    // A header that asks for a newer write format (a damaged byte, in practice) makes SQLite open a
+    // file read-only although the system lets us write it: every write would then fail all game long,
+    // so such a file is as unusable as a damaged one.
+    if (sqlite3_db_readonly(_db, "main") == 1 && ::access(_path.c_str(), W_OK) == 0)
+        return fail(SQLITE_CORRUPT, "its header allows reading only");
 
     // Schema: our one table, or an empty database that gets it. Anything else is someone else's file.
     sqlite3_stmt* info = nullptr;

@@ -32,6 +32,21 @@ std::size_t AdvanceCharacters(const std::string& s, std::size_t from, std::size_
     return at;
 }
 
+// Whether the bytes are UTF-8 text: every lead byte followed by as many continuation bytes as it
+// announces. Lengths are counted in characters, so a stray continuation byte at the start of an entry
+// would be read back as part of the entry before it.
+bool IsUtf8(const std::string& s) {
+    for (std::size_t i = 0; i < s.size();) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        const int extra = c < 0x80 ? 0 : (c & 0xE0) == 0xC0 ? 1 : (c & 0xF0) == 0xE0 ? 2 : (c & 0xF8) == 0xF0 ? 3 : -1;
+        if (extra < 0 || s.size() - i < static_cast<std::size_t>(extra) + 1) return false;
+        for (int k = 1; k <= extra; ++k)
+            if (!IsContinuation(static_cast<unsigned char>(s[i + k]))) return false;
+        i += 1 + extra;
+    }
+    return true;
+}
+
 }  // namespace
 
 std::string ArrayStore::Base64Encode(const std::string& bytes) {
@@ -81,6 +96,10 @@ bool ArrayStore::SetStringArray(engine::SettingsStore& store, const std::string&
     for (const auto& entry : stringArray) {
         if (!entry) {
             engine::Log::Error("Can't save null entries in the string array when setting " + key);
+            return false;
+        }
+        if (!IsUtf8(*entry)) {
+            engine::Log::Error("Strings must be UTF-8 text when setting " + key);
             return false;
         }
         std::size_t length = CharacterCount(*entry);

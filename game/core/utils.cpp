@@ -92,7 +92,7 @@ std::optional<nlohmann::json> Utils::LoadJson(const std::string& fileName, std::
     nlohmann::json json;
     try {
         json = nlohmann::json::parse(*text);
-    } catch (const nlohmann::json::parse_error& e) {
+    } catch (const nlohmann::json::exception& e) {  // also a number beyond a double's range (out_of_range)
         std::string what = e.what();  // "[json.exception.parse_error.101] parse error at line 1, column 2: ..."
         if (auto bracket = what.find("] "); bracket != std::string::npos) what = what.substr(bracket + 2);
         KeepAside(path, "its text is not JSON: " + what);

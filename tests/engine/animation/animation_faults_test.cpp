@@ -24,6 +24,17 @@ TEST(AnimationFaults, FaultsInControllerAndClipAreErrorLinesWithFileAndPathAndTh
     EXPECT_EQ(rig.animator->CurrentStateName(), "Walk");
 }
 
+// Found by the animation fuzzer: a member of the wrong kind where a text belongs was thrown past the
+// reader and ended the game.
+TEST(AnimationFaults, MembersOfTheWrongKindAreErrorLinesAndTheControllerStillPlays) {
+    Rig rig("animation/wrong_kinds.controller.json");
+    rig.tw.Step(3);
+    for (const char* line : {"animation/wrong_kinds.controller.json: /parameters/0/type: expected a text",
+                             "animation/wrong_kinds.controller.json: /layers/0/name: expected a text"})
+        EXPECT_TRUE(rig.tw.HasError(line)) << line;
+    EXPECT_EQ(rig.animator->CurrentStateName(), "Walk");
+}
+
 TEST(AnimationFaults, AMissingPathIsReportedOnceForEveryAnimatorOfTheController) {
     Rig rig("animation/faults.controller.json");
     auto& other = rig.tw.Create("Person");

@@ -213,6 +213,25 @@ TEST(RegistryTest, SceneEventCallsOperationsByNameAndPassesThePayload) {
     EXPECT_TRUE(tw.HasError("Scene event: Tests.Gadget has no operation 'Missing'"));
 }
 
+// Found after the animation fuzzer's find of the same pattern: a "component" or "passArgument" of the
+// wrong kind was thrown out of the reader, and the rest of the scene's fields were never set.
+TEST(RegistryTest, SceneEventMembersOfTheWrongKindAreErrorLinesAndTheCallKeepsItsDefaults) {
+    vxtest::TestWorld tw;
+    auto* source = tw.CreateWith<regtest::Gadget>("source");
+    FieldContext ctx;
+    ctx.file = "scenes/calls.json";
+    ctx.path = "/objects/0/components/0/onHit";
+    auto calls = nlohmann::json::parse(R"([
+        {"component": 3, "operation": "SetActive", "argument": false},
+        {"component": "Tests.Gadget", "operation": "SetCount", "passArgument": "yes"}])");
+    ReadValue(calls, source->onHit, ctx);
+    EXPECT_TRUE(tw.HasError("scenes/calls.json: /objects/0/components/0/onHit/0/component: expected a text"));
+    EXPECT_TRUE(tw.HasError("scenes/calls.json: /objects/0/components/0/onHit/1/passArgument: expected a boolean"));
+    source->count = 4;
+    source->onHit.Invoke(9);
+    EXPECT_EQ(source->count, 4);  // no target, and the payload is not passed on
+}
+
 // Events wired into a loop by content used to recurse until the stack ran out.
 TEST(RegistryTest, SceneEventsThatRaiseEachOtherEndWithAnError) {
     vxtest::TestWorld tw;

@@ -106,4 +106,20 @@ TEST(MaterialTest, MaterialFileReadsShaderKeywordsQueueAndProperties) {
     EXPECT_TRUE(tw.log->HasContaining(LogLevel::Error, "none.json"));
 }
 
+// A name or shader of the wrong kind was thrown out of the reader (and the asset database then lost the
+// whole material); now it is a warning and the default.
+TEST(MaterialTest, MaterialFileMembersOfTheWrongKindKeepTheirDefaults) {
+    vxtest::TestWorld tw;
+    vxtest::TempFolder dir;
+    auto path = (dir.Path() / "odd.json").string();
+    std::ofstream(path) << R"({"name": 7, "shader": ["Lit"], "renderQueue": 2450})";
+    auto m = LoadMaterialFile(path, nullptr);
+    ASSERT_TRUE(m);
+    EXPECT_EQ(m->Name(), "odd");
+    EXPECT_EQ(m->Shader(), "Lit");
+    EXPECT_EQ(m->RenderQueue(), 2450);
+    EXPECT_TRUE(tw.log->HasContaining(LogLevel::Warning, "\"name\" is not a text"));
+    EXPECT_TRUE(tw.log->HasContaining(LogLevel::Warning, "\"shader\" is not a text"));
+}
+
 }  // namespace

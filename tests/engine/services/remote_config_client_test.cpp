@@ -105,6 +105,9 @@ TEST(RemoteConfigClient, FailedFetchesFallBackToTheKeptAnswerOrTheDefaults) {
         {"json but not an object", 200, "[1, 2]", false, LogLevel::Error,
          "the answer is not a JSON object: a JSON array, not an object"},
         {"timeout", 200, R"({"a": 1})", true, LogLevel::Warning, "request failed: Timeout was reached"},
+        // Found by the remote-config fuzzer: a number beyond a double's range was thrown past the reader.
+        {"number out of range", 200, R"({"a": 1e999})", false, LogLevel::Error,
+         "the answer is not a JSON object: number overflow parsing '1e999'"},
         {"over the size cap", 200, "{\"a\": \"" + std::string(9u << 20, 'x') + "\"}", false, LogLevel::Error,
          "the answer is larger than the 8 MB limit"},
     };
@@ -135,13 +138,17 @@ TEST(RemoteConfigClient, FailedFetchesFallBackToTheKeptAnswerOrTheDefaults) {
 }
 
 TEST(RemoteConfigClient, NoUrlMeansNoRequestAndAnUnreadableCacheIsKeptAside) {
-    Fetch f;
-    std::ofstream(f.Cache()) << "{broken";
-    ConfigResponse r = f.Run("");
-    EXPECT_EQ(r.requestOrigin, ConfigOrigin::Default);
-    EXPECT_TRUE(r.failure.empty());
-    EXPECT_TRUE(f.tw.log->HasContaining(engine::LogLevel::Error, "is unreadable"));
-    EXPECT_TRUE(std::filesystem::exists(f.Cache().string() + ".unreadable"));
+    // The second, a number beyond a double's range, was found by the remote-config fuzzer.
+    for (const char* kept : {"{broken", R"({"levelFunnel": "{}", "repeatStartLevelIndex": 21e999})"}) {
+        SCOPED_TRACE(kept);
+        Fetch f;
+        std::ofstream(f.Cache()) << kept;
+        ConfigResponse r = f.Run("");
+        EXPECT_EQ(r.requestOrigin, ConfigOrigin::Default);
+        EXPECT_TRUE(r.failure.empty());
+        EXPECT_TRUE(f.tw.log->HasContaining(engine::LogLevel::Error, "is unreadable"));
+        EXPECT_EQ(engine::services::ReadWholeFile(f.Cache().string() + ".unreadable"), std::string(kept));
+    }
 }
 
 TEST(RemoteConfigClient, TypedReadsOfOtherTypesGiveTheFallback) {

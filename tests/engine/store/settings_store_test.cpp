@@ -204,6 +204,17 @@ TEST_F(SettingsStoreTest, AnUnreadableDatabaseIsMovedAsideAndAFreshStoreIsUsed) 
         {"garbage", [this] { WriteBytes("this is not a database, just some bytes\n"); }},
         {"other schema", otherSchema},
         {"damaged pages", damagedPages},
+        // Found by the settings-store fuzzer: pages that read, but a key index that does not match its
+        // table. The quick check passed it, and then every read and write failed all game long.
+        {"damaged index", [this] { WriteBytes(ReadBytes(std::string(VX_FIXTURES) + "/store/damaged_index.db")); }},
+        // Found by the same fuzzer: a write format version from the future in the header (byte 18) made
+        // SQLite open the file read-only, and every write of the game failed.
+        {"read-only header", [this] {
+             { SettingsStore(DbPath()).SetInt("level", 3); }
+             std::string bytes = ReadBytes(DbPath());
+             bytes[18] = 3;
+             WriteBytes(bytes);
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

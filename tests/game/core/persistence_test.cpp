@@ -183,6 +183,8 @@ TEST(SaveFile, FaultsAreReportedWithTheFileAndTheirCause) {
     const std::vector<Case> cases = {
         {"{\"count\": 3,\n \"done\": tru}", "its text is not JSON: parse error at line 2, column 13"},
         {"[1, 2]", "its JSON is array, not an object"},
+        // Found by the save-record fuzzer: a number beyond a double's range was thrown past the reader.
+        {"{\"count\": 1e999}", "its text is not JSON: number overflow parsing '1e999'"},
     };
     for (const Case& k : cases) {
         TestWorld other;
@@ -237,6 +239,22 @@ TEST(StringArray, LengthLimitAndMissingEntriesStoreNothing) {
     EXPECT_FALSE(ArrayStore::SetStringArray(store, "null", std::vector<std::optional<std::string>>{"a", std::nullopt}));
     EXPECT_TRUE(tw.HasError("Can't save null entries in the string array when setting null"));
     EXPECT_FALSE(store.HasKey("null"));
+}
+
+// Found by the string-array fuzzer: bytes that are not UTF-8 were stored as done, then read back cut
+// elsewhere (lengths count characters). They are refused instead; real text of any script still goes.
+TEST(StringArray, EntriesThatAreNotUtf8AreRefused) {
+    TestWorld tw;
+    auto& store = tw.world.Service<engine::SettingsStore>();
+    for (const std::string& entry : {std::string("\xa5\x08"), std::string("ab\xe2\x82"), std::string("\xff")}) {
+        tw.log->Clear();
+        EXPECT_FALSE(ArrayStore::SetStringArray(store, "bytes", std::vector<std::string>{"a", entry}));
+        EXPECT_TRUE(tw.HasError("Strings must be UTF-8 text when setting bytes"));
+        EXPECT_FALSE(store.HasKey("bytes"));
+    }
+    const std::vector<std::string> text{"\xc3\xa9t\xc3\xa9", "\xe2\x82\xac", "\xf0\x9f\x9a\x97", "x"};
+    ASSERT_TRUE(ArrayStore::SetStringArray(store, "text", text));
+    EXPECT_EQ(ArrayStore::GetStringArray(store, "text"), text);
 }
 
 TEST(StringArray, UnreadableValuesReadAsEmpty) {
