@@ -260,6 +260,7 @@ def template(kind, k):
             {"type": "Vortanix.Enemy", "destroyAfterDeathTime": 2, "enemyType": 1, "priority": k["priority"],
              "moneyRewardRange": k["money"], "moneyValue": 1, "healthProbability": 0.05,
              "healthValueRange": [10, 15], "magnetProbability": 0.02},
+            {"type": "PoisonTrigger"},
             {"type": "Vortanix.DamageMaterialController", "aimMaterial": mat("shirt"), "effectDuration": 0.25},
             {"type": "Vortanix.DamageTextSpawner", "template": "templates/damage_number.json",
              "animationDistance": 1.2, "animationDuration": 0.6, "fadeOutDelay": 0.3, "fadeOutDuration": 0.3,

@@ -6,7 +6,7 @@
 #include "game/core/iaction.h"
 #include "game/core/istats.h"
 #include "game/core/singleton.h"
-#include "game/economy/consumable.h"
+#include "game/economy/consumables/weapon_upgrade.h"
 
 namespace engine::physics {
 class Rigidbody;

@@ -3,7 +3,7 @@
 
 #include "engine/core/component.h"
 #include "engine/core/event.h"
-#include "game/economy/consumable.h"
+#include "game/economy/consumables/weapon_upgrade.h"
 #include "game/vehicle/weapon_type.h"
 
 namespace Vortanix {

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "engine/core/scene_object.h"
 #include "engine/core/world.h"
 #include "game/vehicle/player_controller.h"
 #include "game/vehicle/rcar_controller.h"
@@ -29,6 +30,15 @@ void WeaponStats::RecordHit(int weaponType, bool killed) {
     Counts& c = _counts[weaponType];
     ++c.hits;
     if (killed) ++c.kills;
+}
+
+void WeaponStats::RecordKill(int weaponType) { ++_counts[weaponType].kills; }
+
+bool WeaponStats::OnPlayerCar(const engine::Component& part) {
+    if (!PlayerController::Exists()) return false;
+    PlayerController* player = PlayerController::Instance();
+    ::RCarController* rig = part.GetComponentInParent<::RCarController>();
+    return player && rig && player->RCarController() == rig;
 }
 
 WeaponStats::Counts WeaponStats::Get(int weaponType) const {

@@ -4,6 +4,7 @@
 #include <string>
 
 namespace engine {
+class Component;
 class World;
 }
 
@@ -27,6 +28,10 @@ public:
     void RecordShots(int weaponType, int count);
     /// A hit that damaged a living target; `killed` when that hit left it dead.
     void RecordHit(int weaponType, bool killed);
+    /// A kill not made by a hit counted here (a poisoning running out a unit's health).
+    void RecordKill(int weaponType);
+    /// Whether a weapon part counts in the stats: it sits on the player's car.
+    static bool OnPlayerCar(const engine::Component& part);
     /// The counts of one type (zeros when nothing was counted).
     Counts Get(int weaponType) const;
     /// {"Rifle": {"shots": n, "hits": n, "kills": n}, ...}: every type counted, and every weapon type

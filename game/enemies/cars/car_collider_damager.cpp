@@ -61,6 +61,7 @@ void CarColliderDamager::Hit(const engine::physics::Collision& collision) {
             health->Damage(damage);
             Record(struck, now);
             if (wasAlive && struck.CompareTag("Player")) CarReport::Of(GetWorld()).RecordPlayerDamage(damage);
+            if (wasAlive) OnDamageDealt.Raise(*health, health->IsDead());
         }
         Push(*other, ratio);
         break;

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "engine/core/component.h"
+#include "engine/core/event.h"
 #include "engine/core/math.h"
 #include "engine/core/ref.h"
 #include "engine/core/scene_event.h"
@@ -12,6 +13,8 @@ class Rigidbody;
 }
 
 namespace Vortanix {
+
+class HealthController;
 
 /// Makes a car hurt what it rams: on every physics step of a hard contact with a body tagged as one of
 /// `tagsToDamage`, the impact speed (the car's own speed against a person, else the closing speed) is
@@ -32,6 +35,9 @@ public:
     bool supressYForce = false;
     /// Fired for every counted impact.
     engine::SceneEvent<> onHit;
+    /// Raised after damage to a health that was alive, with whether the hit killed it (the weapon
+    /// counts its hits and kills by it).
+    engine::Event<HealthController&, bool> OnDamageDealt;
 
     /// Where `value` lies between the ends of `range` (0 at x, 1 at y), unclamped. Equal ends make a
     /// step: 1 at or above them, 0 below, never a division by zero.

@@ -32,6 +32,7 @@ void CarTriggerDamager::OnTriggerStay(engine::physics::Collider& other) {
         const bool wasAlive = !health->IsDead();
         health->Damage(damagePerTrigger);
         if (wasAlive && struck.CompareTag("Player")) CarReport::Of(GetWorld()).RecordPlayerDamage(damagePerTrigger);
+        if (wasAlive) OnDamageDealt.Raise(*health, health->IsDead());
         onHit.Invoke();
         Sparks(other);
         Push(other);

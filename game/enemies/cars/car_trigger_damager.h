@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "engine/core/component.h"
+#include "engine/core/event.h"
 #include "engine/core/ref.h"
 #include "engine/core/scene_event.h"
 
@@ -27,6 +28,9 @@ public:
     float damageCooldown = 0.5f;
     /// Fired for every damage dealt.
     engine::SceneEvent<> onHit;
+    /// Raised after damage to a health that was alive, with whether the hit killed it (the weapon
+    /// counts its hits and kills by it).
+    engine::Event<HealthController&, bool> OnDamageDealt;
     /// Played at the point of the struck collider nearest this volume (optional).
     engine::Ref<engine::render::ParticleSystem> sparkParticles;
     /// Push given to the struck body (a velocity change, wu/s).

@@ -70,8 +70,10 @@ void Explosion::Explode() {
         }
         if (auto* health = Vortanix::Utils::FindComponentSelfOrParent<Vortanix::HealthController>(&object)) {
             const float distance = glm::length(object.GetTransform().Position() - centre);
+            const bool wasAlive = !health->IsDead();
             health->Damage(radialExplosionDamage ? explosionDamage * Falloff(distance, explosionRadius)
                                                  : explosionDamage);
+            if (wasAlive) OnDamageDealt.Raise(*health, health->IsDead());
         }
         if (body)
             handled.push_back(body);

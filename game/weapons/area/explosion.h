@@ -3,7 +3,12 @@
 #include <vector>
 
 #include "engine/core/component.h"
+#include "engine/core/event.h"
 #include "engine/physics/force_mode.h"
+
+namespace Vortanix {
+class HealthController;
+}
 
 /// A blast that goes off once, before its first frame: every body tagged as one of `effectiveTags`
 /// inside `explosionRadius` is pushed away (people through their physics, cars through their rig) and
@@ -29,6 +34,10 @@ public:
     /// The share of a blast felt `distance` from its centre: 1 at the centre, 0 at the radius and
     /// beyond (and everywhere for a radius of 0 or less).
     static float Falloff(float distance, float radius);
+    /// Raised for each health the blast damaged while it was alive, with whether it killed it (the
+    /// weapon that made the blast counts its hits and kills by it).
+    engine::Event<Vortanix::HealthController&, bool> OnDamageDealt;
+
     /// Whether the blast has gone off.
     bool HasExploded() const { return _exploded; }
 

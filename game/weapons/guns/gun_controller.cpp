@@ -242,6 +242,15 @@ void GunController::ApplyUpgrade(const Consumables::WeaponUpgrade& upgrade) {
     }
 }
 
+bool GunController::AcceptsUpgrade(const Consumables::WeaponUpgrade& upgrade) const {
+    switch (upgrade.weaponUpgradeType) {
+        case Consumables::FireRate: return !burstFire;
+        case Consumables::Damage: return true;
+        case Consumables::MultiShot: return multiBulletCount <= 1;
+        default: return false;
+    }
+}
+
 engine::Transform& GunController::GetActiveGunTransform() const {
     const std::size_t index = static_cast<std::size_t>(multiBulletCount - 1);
     if (multiBulletCount >= 1 && modelsPerBulletCount.size() > index)

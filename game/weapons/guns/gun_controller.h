@@ -9,7 +9,8 @@
 #include "engine/core/ref.h"
 #include "engine/core/scene_event.h"
 #include "game/core/istats.h"
-#include "game/economy/consumable.h"
+#include "game/economy/consumables/iupgradeable.h"
+#include "game/economy/consumables/weapon_upgrade.h"
 #include "game/enemies/base/wave_gun_parameters.h"
 #include "game/vehicle/ibullet_spawner.h"
 #include "game/weapons/guns/bullet_parameters.h"
@@ -28,7 +29,10 @@ class HealthController;
 /// and switches firing on and off. While firing it fires volleys on its own clock (every physics
 /// step), one or more bullets per volley, each a copy of `bulletTemplate` from the object pool with its
 /// own copy of `bulletParameters`.
-class GunController : public engine::Component, public Core::Interfaces::IStats, public IBulletSpawner {
+class GunController : public engine::Component,
+                      public Core::Interfaces::IStats,
+                      public IBulletSpawner,
+                      public Consumables::IUpgradeable {
 public:
     /// Tags of what its bullets may hit; the turret filters its detection sphere with them too.
     std::vector<std::string> aimTags;
@@ -81,6 +85,9 @@ public:
     void FactorData(const WaveGunParameters& factors);
     /// Applies a weapon upgrade (fire rate, damage, multi-shot; other kinds are ignored).
     void ApplyUpgrade(const Consumables::WeaponUpgrade& upgrade);
+    /// Whether ApplyUpgrade would change the gun: fire rate only without bursts (a burst's clock does
+    /// not read it), damage always, multi-shot only while it fires single bullets.
+    bool AcceptsUpgrade(const Consumables::WeaponUpgrade& upgrade) const override;
     /// The model for the current bullet count, else the gun's own transform.
     engine::Transform& GetActiveGunTransform() const;
     /// Shows exactly the model for the current bullet count.

@@ -182,10 +182,11 @@ TEST(ProjectSettingsTest, ShippedProjectFillsLayersTagsAndBuildList) {
     EXPECT_TRUE(Layers::Collide(9, 0));
     EXPECT_TRUE(Layers::HasTag("Garage"));
     EXPECT_TRUE(Layers::HasTag("Untagged"));
-    ASSERT_EQ(p.buildScenes.size(), 4u);
+    ASSERT_EQ(p.buildScenes.size(), 5u);
     EXPECT_EQ(p.SceneName(1), "main");
     EXPECT_EQ(p.SceneIndex("showcase"), 2);
     EXPECT_EQ(p.SceneIndex("horde"), 3);
+    EXPECT_EQ(p.SceneIndex("horde_arsenal"), 4);
     EXPECT_FALSE(Layers::Collide(Layers::NameToLayer("Outsider"), Layers::NameToLayer("ArenaWall")));
     EXPECT_TRUE(Layers::Collide(Layers::NameToLayer("Outsider"), 0));
     EXPECT_EQ(p.SceneIndex("nowhere"), -1);

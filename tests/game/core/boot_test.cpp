@@ -7,6 +7,7 @@
 #include "engine/core/launch_options.h"
 #include "engine/core/paths.h"
 #include "engine/core/pending_work.h"
+#include "engine/assets/asset_database.h"
 #include "engine/scene/scene_manager.h"
 
 using namespace vxtest;
@@ -15,6 +16,11 @@ namespace {
 
 /// Steps frames until the condition holds (at most 2000). Like the headless driver, it waits for the
 /// fetch on its worker thread before each frame, so the answer arrives at the same frame every time.
+/// Scenes in the shipped build list.
+std::size_t BuildSceneCount(TestWorld& tw) {
+    return tw.world.Service<engine::AssetDatabase>().Project().buildScenes.size();
+}
+
 template <class F>
 bool StepUntil(TestWorld& tw, F done) {
     for (int i = 0; i < 2000 && !done(); ++i) {
@@ -89,7 +95,8 @@ TEST(Boot, AMainSceneIndexOutsideTheBuildKeepsTheBootSceneWithAnError) {
         EXPECT_TRUE(RemoteConfig::Instance()->isDataReady);
         EXPECT_NE(scenes.OpenScene(0), nullptr) << "the run would be left without a scene";
         EXPECT_TRUE(tw.HasError("scenes/boot.json: RemoteConfig.mainSceneIndex on 'RemoteConfig': build index " +
-                                std::to_string(index) + " is not in the build list (4 scenes); the boot scene stays"));
+                                std::to_string(index) + " is not in the build list (" + std::to_string(BuildSceneCount(tw)) +
+                                " scenes); the boot scene stays"));
         EXPECT_EQ(tw.ErrorCount(), 1);
     }
 }

@@ -22,6 +22,7 @@
 #include "game/enemies/cars/car_report.h"
 #include "game/enemies/health/damage_material_controller.h"
 #include "game/enemies/health/health_bar.h"
+#include "game/vehicle/persistant_data.h"
 #include "game/enemies/health/health_controller.h"
 #include "game/vehicle/rcar_controller.h"
 #include "game/weapons/area/explosion.h"
@@ -117,6 +118,7 @@ TEST(CarKindsTest, TheThreeKindsDifferInColourAndSize) {
 
 TEST(CarHordeSceneTest, EveryKindDrivesInOverTheWalls) {
     vxtest::TestWorld tw;
+    Vortanix::PersistantData().Save();  // a returning player: a first run's missing save file is not looked at here
     tw.world.Service<engine::SceneManager>().LoadSceneNow(kHordeScene);
     std::set<std::string> kinds;
     int insideUnderAI = 0;

@@ -10,6 +10,7 @@
 #include "engine/animation/animator.h"
 #include "engine/pool/object_pool.h"
 #include "engine/scene/scene_manager.h"
+#include "game/vehicle/persistant_data.h"
 #include "tests/game/enemies/people_fixture.h"
 
 namespace {
@@ -77,6 +78,8 @@ INSTANTIATE_TEST_SUITE_P(People, PeopleContentTest,
 
 TEST(HordeSceneTest, EveryKindWalksInAndTheCarGetsHit) {
     vxtest::TestWorld tw;
+    // A player who has played before: the game the scene starts reads the persistent record.
+    Vortanix::PersistantData().Save();
     tw.world.Service<engine::SceneManager>().LoadSceneNow(kHordeScene);
     tw.StepSeconds(12);
     EXPECT_EQ(tw.ErrorCount(), 0);
