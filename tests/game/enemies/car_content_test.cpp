@@ -98,7 +98,7 @@ INSTANTIATE_TEST_SUITE_P(Cars, CarTemplateTest,
                                            Kind{"templates/cars/bomber.json", "Bomber", false, true}),
                          [](const ::testing::TestParamInfo<Kind>& info) { return std::string(info.param.name); });
 
-TEST(CarTemplateTest, TheThreeKindsDifferInColourAndSize) {
+TEST(CarKindsTest, TheThreeKindsDifferInColourAndSize) {
     vxtest::TestWorld tw;
     std::set<std::string> materials;
     std::set<float> lengths;
