@@ -14,5 +14,5 @@ void LevelTemplateRef::ReadJson(const nlohmann::json& j, const engine::FieldCont
 
 ENGINE_TYPE(LevelData, "LevelData") {
     t.Field("levelTemplate", &LevelData::levelTemplate).Field("hasTutorial", &LevelData::hasTutorial);
-    t.Field("name", &LevelData::name);
+    t.Field("name", &LevelData::name).Field("waveData", &LevelData::waveData);
 }

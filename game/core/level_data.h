@@ -16,12 +16,14 @@ struct LevelTemplateRef : engine::TemplateRef, engine::detail::CustomJsonField {
     nlohmann::json WriteJson() const { return path.empty() ? nlohmann::json() : nlohmann::json(path); }
 };
 
-/// One level: the content copied under the level manager when it loads, and whether it teaches.
+/// One level: the content copied under the level manager when it loads, whether it teaches, and the
+/// wave data (a path under data/waves/) its wave spawner plays.
 /// `name` is the asset's own name (its file name without extension), the level's key in the funnel.
 struct LevelData {
     LevelTemplateRef levelTemplate;
     bool hasTutorial = false;
     std::string name;
+    std::string waveData;
 
     const std::string& levelName() const { return name; }
 };

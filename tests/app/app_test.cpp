@@ -156,6 +156,34 @@ TEST_F(AppTest, ShippedGameRunsHeadlessWithoutErrors) {
     EXPECT_EQ(report["errors"].get<int>() - firstLaunch, 0) << r.err;
 }
 
+// The shipped game in wave play, its car driven by a script in tight loops that move on every few
+// seconds (unarmed, the car kills by running people over): waves come, people die, and the report
+// says where the session stands; a second run on the same data folder goes on from the stored index.
+TEST_F(AppTest, ShippedWavesComeAndASecondRunGoesOnFromTheStoredWave) {
+    const std::string args = std::string("--headless --seconds 40 --report - --input-script ") +
+                             Quote(std::string(VX_TEST_DATA) + "/drive_circles.json");
+    RunResult first = Run(args, VX_SHIPPED_ASSETS);
+    ASSERT_EQ(first.exitCode, 0) << first.err;
+    nlohmann::json a = nlohmann::json::parse(first.out, nullptr, false);
+    ASSERT_TRUE(a.is_object()) << first.out;
+    EXPECT_GT(a["wave"]["totalDead"].get<int>(), 0) << first.out;
+    EXPECT_EQ(a["wave"]["total"], 6) << "level 1's waves";
+    EXPECT_GE(a["wave"]["index"].get<int>(), 1) << "the first wave was cleared";
+    EXPECT_EQ(a["session"]["result"], "playing");
+    EXPECT_EQ(a["wave"]["alive"], a["enemies"]["alive"]);
+
+    {
+        engine::SettingsStore store((Data() / "settings.db").string());
+        EXPECT_EQ(store.GetInt("WaveIndex", -1), a["wave"]["index"].get<int>()) << "the report shows the stored index";
+    }
+    RunResult second = Run(args, VX_SHIPPED_ASSETS);
+    ASSERT_EQ(second.exitCode, 0) << second.err;
+    nlohmann::json b = nlohmann::json::parse(second.out, nullptr, false);
+    ASSERT_TRUE(b.is_object()) << second.out;
+    EXPECT_GE(b["wave"]["index"].get<int>(), a["wave"]["index"].get<int>()) << "never back to an earlier wave";
+    EXPECT_GT(b["wave"]["totalDead"].get<int>(), 0);
+}
+
 // A boot scene fetching from a live loopback server that takes 300 ms to answer: frames on the
 // simulated clock take far less, yet the answer arrives at the second frame (the fetch starts on the
 // first), so the run reaches the main scene; the next run, with the server gone, uses the kept answer.
