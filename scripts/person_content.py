@@ -265,6 +265,10 @@ def template(kind, k):
             {"type": "Vortanix.DamageTextSpawner", "template": "templates/damage_number.json",
              "animationDistance": 1.2, "animationDuration": 0.6, "fadeOutDelay": 0.3, "fadeOutDuration": 0.3,
              "randomnessRadius": 0.3, "minFramesBetweenSpawns": 10},
+            # The arena's inner wall faces (templates/levels/arena.json): a person pushed back over a wall
+            # after its walk-in cannot find its way in again and would hold its wave for ever.
+            {"type": "Vortanix.OutOfPlayRemover", "maxDistance": 70, "maxOutsideTime": 12,
+             "arenaHalfExtents": [24, 28]},
             {"type": "BlobShadow", "radius": round(width + 0.2, 3), "opacity": 0.45, "groundHeight": 0.02},
         ],
         "children": [rig, {"id": ids["HealthBar"], "template": "templates/health_bar.json",
