@@ -5,8 +5,9 @@
 // runners and brutes in turn), taken from the object pool. 60 frames of warm-up, then 600 measured.
 //
 // Counters: mean and p95 of the whole frame (ms), and the share of it spent in the physics step and in
-// the crowd (bracketed around their phase listeners). The *NoAnimators variant freezes every animator:
-// the difference to the full frame is the animation cost (per person: divide by N).
+// the crowd (bracketed around their phase listeners), and the full paths the agents plan per frame.
+// The *NoAnimators variant freezes every animator: the difference to the full frame is the animation
+// cost (per person: divide by N).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -23,6 +24,7 @@
 #include "engine/core/scene_object.h"
 #include "engine/core/transform.h"
 #include "engine/core/world.h"
+#include "engine/navigation/nav_agent.h"
 #include "engine/navigation/nav_mesh.h"
 #include "engine/physics/box_collider.h"
 #include "engine/physics/physics_world.h"
@@ -144,11 +146,19 @@ struct Horde {
     }
 };
 
+/// Full paths planned so far by every agent.
+long long Plans(engine::World& world) {
+    long long plans = 0;
+    for (auto* agent : world.FindAll<engine::navigation::NavAgent>()) plans += agent->PlanCount();
+    return plans;
+}
+
 void RunHorde(benchmark::State& state, bool animators) {
     const int n = static_cast<int>(state.range(0));
     Horde horde(n, animators);
     for (int i = 0; i < 60; ++i) horde.world.Frame(1.0 / 60);
     horde.clock = {};
+    const long long plansBefore = Plans(horde.world);
     std::vector<double> frames;
     frames.reserve(600);
     for (auto _ : state) {
@@ -163,6 +173,8 @@ void RunHorde(benchmark::State& state, bool animators) {
     state.counters["p95Ms"] = sorted[static_cast<std::size_t>(0.95 * static_cast<double>(sorted.size() - 1))];
     state.counters["physicsMs"] = horde.clock.physics / static_cast<double>(frames.size());
     state.counters["crowdMs"] = horde.clock.crowd / static_cast<double>(frames.size());
+    state.counters["plansPerFrame"] =
+        static_cast<double>(Plans(horde.world) - plansBefore) / static_cast<double>(frames.size());
     int alive = 0, striking = 0;
     for (auto* ai : horde.world.FindAll<Vortanix::HumanAI>()) {
         alive += ai->IsDead() ? 0 : 1;

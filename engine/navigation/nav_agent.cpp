@@ -176,6 +176,7 @@ bool NavAgent::FollowMovedTarget() {
 bool NavAgent::Plan() {
     dtCrowdAgent* ag = Agent();
     if (!ag) return false;
+    ++_planCount;
     dtCrowd* crowd = _mesh->Crowd().Detour();
     dtNavMeshQuery* query = _mesh->Crowd().Query();
     const dtQueryFilter* filter = crowd->getFilter(0);

@@ -47,6 +47,8 @@ public:
     Vec3 NextPosition() const;
     /// A path is being followed: set, not yet arrived (within stoppingDistance), not reset.
     bool HasPath() const;
+    /// Paths planned in full since the agent was made (what a re-plan costs; for tests and benchmarks).
+    int PlanCount() const { return _planCount; }
     /// Paths are planned at once, so none is ever waiting; kept for code that asks.
     bool PathPending() const { return false; }
     /// Stopped agents slow down (at `acceleration`) and stand, keeping their path.
@@ -97,6 +99,7 @@ private:
     Vec3 _lastObjectPosition{0};  // object position after the agent last wrote or read it
     std::uint64_t _writtenVersion = ~0ull;  // transform version right after the agent last moved it
     float _sincePlan = 0;          // seconds since the last full plan
+    int _planCount = 0;
     bool _targetMovedSincePlan = false;
 };
 

@@ -1,5 +1,7 @@
 #include "game/enemies/base/out_of_play_remover.h"
 
+#include <cmath>
+
 #include <fmt/format.h>
 
 #include "engine/core/layers.h"
@@ -28,13 +30,20 @@ void OutOfPlayRemover::OnFrame() {
         Remove("left the play area");
         return;
     }
-    const int outsider = engine::Layers::NameToLayer("Outsider");
-    if (outsider < 0 || Owner().Layer() != outsider) {
+    if (!IsOutside(p)) {
         _outsideTime = 0;
         return;
     }
     _outsideTime += GetWorld().GetTime().DeltaTime();
     if (_outsideTime > maxOutsideTime) Remove("stayed outside the arena too long");
+}
+
+bool OutOfPlayRemover::IsOutside(engine::Vec3 p) const {
+    const int outsider = engine::Layers::NameToLayer("Outsider");
+    if (outsider >= 0 && Owner().Layer() == outsider) return true;
+    if (arenaHalfExtents.x <= 0 || arenaHalfExtents.y <= 0) return false;
+    const engine::Vec3 d = p - centre;
+    return std::abs(d.x) > arenaHalfExtents.x || std::abs(d.z) > arenaHalfExtents.y;
 }
 
 // Counted as a kill, so the wave can end, but not through the unit's death: no rewards drop and no
@@ -59,5 +68,6 @@ void OutOfPlayRemover::Remove(const char* why) {
 
 ENGINE_TYPE(Vortanix::OutOfPlayRemover, "Vortanix.OutOfPlayRemover") {
     using C = Vortanix::OutOfPlayRemover;
-    t.Field("maxDistance", &C::maxDistance).Field("centre", &C::centre).Field("maxOutsideTime", &C::maxOutsideTime);
+    t.Field("maxDistance", &C::maxDistance).Field("centre", &C::centre).Field("maxOutsideTime", &C::maxOutsideTime)
+        .Field("arenaHalfExtents", &C::arenaHalfExtents);
 }

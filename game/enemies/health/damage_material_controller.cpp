@@ -82,7 +82,7 @@ void DamageMaterialController::OnCreated() {
         engine::Log::Error("No health controller found");
         return;
     }
-    _damaged = _healthController->OnDamage.Connect([this] { Pulse(); });
+    _damaged = _healthController->OnDamage.Connect([this] { HandleDamaged(); });
     auto& scene = GetWorld().Service<engine::render::RenderScene>();
     if (!aimMaterial.asset && !aimMaterial.path.empty()) aimMaterial.asset = scene.LoadMaterial(aimMaterial.path);
     if (!deadTexture.asset && !deadTexture.path.empty()) deadTexture.asset = scene.LoadTexture(deadTexture.path);
@@ -103,11 +103,12 @@ void DamageMaterialController::OnSpawned() {
     // The pool renewed every handle of the copy; the first hand-out follows OnCreated, which bound already.
     if (!_rebindOnSpawn) return;
     _rebindOnSpawn = false;
+    _lastFlashTime = -1e9;
     _healthController = Utils::FindComponentSelfOrParent<HealthController>(&Owner());
     if (!_healthController) return;  // reported at creation
     for (std::size_t i = 0; i < _materialsToEffect.size(); ++i)
         _materialsToEffect[i]->SetTexture("_BaseMap", _livingBaseMaps[i]);
-    _damaged = _healthController->OnDamage.Connect([this] { Pulse(); });
+    _damaged = _healthController->OnDamage.Connect([this] { HandleDamaged(); });
     _killed = _healthController->OnKilled.Connect([this] { HandleKilled(); });
 }
 
@@ -146,6 +147,13 @@ void DamageMaterialController::Pulse() {
         if (changeOutlineMaterial) PlayOutlineFlash(material, outlineId);
         if (changeEmissionColor) PlayEmissionFlash(material, emissionId);
     }
+}
+
+void DamageMaterialController::HandleDamaged() {
+    const double now = GetWorld().GetTime().GameTimeExact();
+    if (now - _lastFlashTime < minSecondsBetweenFlashes) return;
+    _lastFlashTime = now;
+    Pulse();
 }
 
 void DamageMaterialController::PlayOutlineFlash(const std::shared_ptr<Material>& material, const std::string& id) {
@@ -201,6 +209,7 @@ void DamageMaterialController::OnDestroyed() {
 ENGINE_TYPE(Vortanix::DamageMaterialController, "Vortanix.DamageMaterialController") {
     using D = Vortanix::DamageMaterialController;
     t.Field("aimMaterial", &D::aimMaterial).Field("effectDuration", &D::effectDuration);
+    t.Field("minSecondsBetweenFlashes", &D::minSecondsBetweenFlashes);
     t.Field("changeOutlineMaterial", &D::changeOutlineMaterial).Field("aimOutlineColor", &D::aimOutlineColor);
     t.Field("originalOutlineColor", &D::originalOutlineColor).Field("originalOutlineWidth", &D::originalOutlineWidth);
     t.Field("aimOutlineWidth", &D::aimOutlineWidth).Field("changeEmissionColor", &D::changeEmissionColor);

@@ -38,11 +38,15 @@ struct RenderAssetField : engine::detail::CustomJsonField {
 /// and its children) that use `aimMaterial`, made once at creation and released at destruction.
 /// Flashes are keyed by the ids "OutlineTween<n>" and "EmissionTween<n>", where <n> is the owning scene
 /// object's instance id (see InstanceId), so a new hit completes the running flash instead of stacking
-/// another. A unit handed out again by the object pool gets its living texture back.
+/// another. Hits closer together than `minSecondsBetweenFlashes` (poison ticking every frame, say)
+/// leave the running flash alone. A unit handed out again by the object pool gets its living texture
+/// back.
 class DamageMaterialController : public engine::Component, public engine::pool::IPoolable {
 public:
     RenderAssetField<engine::render::Material> aimMaterial;
     float effectDuration = 0.3f;  ///< seconds of one flash, half out and half back
+    /// Shortest game time between flashes started by hits; 0 flashes on every hit. [Unit: s] [Limits: >= 0]
+    float minSecondsBetweenFlashes = 0;
     bool changeOutlineMaterial = true;
     engine::Color aimOutlineColor{1, 0, 0, 1};
     engine::Color originalOutlineColor{0, 0, 0, 1};
@@ -70,6 +74,7 @@ public:
     void OnDespawned() override;
 
 private:
+    void HandleDamaged();
     void HandleKilled();
     void TakeMaterialCopies();
     void ReleaseMaterialCopies();
@@ -86,6 +91,7 @@ private:
     engine::ScopedConnection _damaged;
     engine::ScopedConnection _killed;
     bool _rebindOnSpawn = false;
+    double _lastFlashTime = -1e9;  // game time of the last flash a hit started
 };
 
 }  // namespace Vortanix

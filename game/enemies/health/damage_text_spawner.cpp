@@ -48,6 +48,7 @@ void DamageTextSpawner::OnSpawned() {
 void DamageTextSpawner::Bind() {
     _waitingDamage = 0;
     _lastSpawnFrame = -minFramesBetweenSpawns;
+    _lastSpawnTime = -1e9;
     _healthController = Utils::FindComponentSelfOrParent<HealthController>(&Owner());
     if (!_healthController) {
         engine::Log::Error("No HealthController found on this object or its parents");
@@ -60,8 +61,7 @@ void DamageTextSpawner::Bind() {
 void DamageTextSpawner::SpawnDamageText(float damage) {
     if (!_healthController) return;
     engine::World& world = GetWorld();
-    const std::int64_t frame = world.GetTime().FrameCount();
-    if (frame - _lastSpawnFrame < minFramesBetweenSpawns) {
+    if (Throttled()) {
         _waitingDamage += damage;
         return;
     }
@@ -106,7 +106,14 @@ void DamageTextSpawner::SpawnDamageText(float damage) {
         });
     if (text) engine::ui::DoFade(*text, 0, fadeOutDuration).SetDelay(fadeOutDelay);
 
-    _lastSpawnFrame = frame;
+    _lastSpawnFrame = world.GetTime().FrameCount();
+    _lastSpawnTime = world.GetTime().GameTimeExact();
+}
+
+bool DamageTextSpawner::Throttled() const {
+    const engine::Time& time = GetWorld().GetTime();
+    return time.FrameCount() - _lastSpawnFrame < minFramesBetweenSpawns ||
+           time.GameTimeExact() - _lastSpawnTime < minSecondsBetweenSpawns;
 }
 
 void DamageTextSpawner::OnDestroyed() { _damaged.Disconnect(); }
@@ -118,5 +125,6 @@ ENGINE_TYPE(Vortanix::DamageTextSpawner, "Vortanix.DamageTextSpawner") {
     t.Field("template", &S::textTemplate).Field("animationDistance", &S::animationDistance);
     t.Field("animationDuration", &S::animationDuration).Field("fadeOutDelay", &S::fadeOutDelay);
     t.Field("fadeOutDuration", &S::fadeOutDuration).Field("randomnessRadius", &S::randomnessRadius);
-    t.Field("minFramesBetweenSpawns", &S::minFramesBetweenSpawns);
+    t.Field("minFramesBetweenSpawns", &S::minFramesBetweenSpawns)
+        .Field("minSecondsBetweenSpawns", &S::minSecondsBetweenSpawns);
 }

@@ -17,7 +17,9 @@ namespace Vortanix {
 class HealthController;
 
 /// Floating damage numbers over a unit, taken from the object pool. Throttled: at most one number per
-/// `minFramesBetweenSpawns` frames; damage taken in between is added to the next number shown.
+/// `minFramesBetweenSpawns` frames and per `minSecondsBetweenSpawns` of game time; damage taken in
+/// between (poison ticking every frame, say) is added to the next number shown. The time limit keeps
+/// the numbers per second the same at any frame rate.
 /// Placed on (or under) the object that carries the HealthController; a unit handed out again by the
 /// object pool starts afresh, as at creation.
 class DamageTextSpawner : public engine::Component, public engine::pool::IPoolable {
@@ -30,6 +32,8 @@ public:
     float fadeOutDuration = 0.5f;  ///< seconds
     float randomnessRadius = 1;    ///< largest horizontal offset on world x and on world z, units
     int minFramesBetweenSpawns = 10;
+    /// Shortest game time between two numbers. [Unit: s] [Limits: >= 0]
+    float minSecondsBetweenSpawns = 0;
 
     /// Shows `damage` (plus what was held back) as a number, or holds it while throttled.
     void SpawnDamageText(float damage);
@@ -47,11 +51,13 @@ public:
 
 private:
     void Bind();
+    bool Throttled() const;
 
     engine::Ref<HealthController> _healthController;
     engine::Ref<engine::render::Camera> _camera;
     float _waitingDamage = 0;
     std::int64_t _lastSpawnFrame = 0;
+    double _lastSpawnTime = 0;
     engine::ScopedConnection _damaged;
     bool _rebindOnSpawn = false;
 };

@@ -86,7 +86,7 @@ void HumanAI::ClearTarget() { _targetPosition.reset(); }
 
 void HumanAI::MoveDummy(bool dummy) {
     FindParts();
-    _lastDestination.reset();
+    ForgetDestination();
     if (_navAgent) _navAgent->SetEnabled(!dummy);
     movingDummy = dummy;
 }
@@ -111,18 +111,33 @@ void HumanAI::Steer() {
     // People walk on the ground: the slot's height (it rides on a car that can tip or jump) says
     // nothing about where to walk, so the destination is taken at the person's own height.
     const engine::Vec3 target{_targetPosition->x, GetTransform().Position().y, _targetPosition->z};
-    if (_lastDestination && _navAgent->HasPath() &&
-        engine::math::FlatLength(target - *_lastDestination) < repathDistance)
+    if (_lastDestination && engine::math::FlatLength(target - *_lastDestination) < repathDistance && OnCourse())
         return;
     _lastDestination = target;
-    if (_navAgent->SetDestination(target) || !_navAgent->IsOnNavMesh()) return;
-    // The target is nowhere near the mesh: walk to the mesh point nearest it instead.
-    // Brought inside the mesh's bounds first, so a target far beyond its edge still finds the edge.
+    // A target known to be off the mesh is not asked for again: the failed request would drop the path
+    // and every re-plan would be planned in full.
+    if (!_offMeshTarget && _navAgent->SetDestination(target)) return;
+    if (!_navAgent->IsOnNavMesh()) return;
+    SteerToNearestMeshPoint(target);
+}
+
+// The target is nowhere near the mesh (slots of a large crowd lie beyond the walls): walk to the mesh
+// point nearest it, planned again only when that point moves.
+void HumanAI::SteerToNearestMeshPoint(engine::Vec3 target) {
     auto* mesh = GetWorld().FindService<engine::navigation::NavMesh>();
     engine::navigation::NavMeshHit hit;
     if (!mesh) return;
+    // Brought inside the mesh's bounds first, so a target far beyond its edge still finds the edge.
     const engine::Vec3 inside = glm::clamp(target, mesh->BoundsMin(), mesh->BoundsMax());
     if (!mesh->SamplePosition(inside, hit, kOffMeshSearch)) return;
+    if (engine::math::FlatLength(hit.position - target) < repathDistance) {  // back on the mesh
+        _offMeshTarget = false;
+        _lastMeshPoint.reset();
+        _navAgent->SetDestination(target);
+        return;
+    }
+    const bool pathKept = _offMeshTarget;  // no failed request dropped it this frame
+    _offMeshTarget = true;
     if (!_offMeshWarned) {
         _offMeshWarned = true;
         const engine::Vec3 t = target;
@@ -131,7 +146,24 @@ void HumanAI::Steer() {
             "nearest point ({:.2f}, {:.2f}, {:.2f})",
             Owner().Name(), t.x, t.y, t.z, hit.position.x, hit.position.y, hit.position.z));
     }
+    if (pathKept && _lastMeshPoint && engine::math::FlatLength(hit.position - *_lastMeshPoint) < repathDistance &&
+        OnCourse())
+        return;
+    _lastMeshPoint = hit.position;
     _navAgent->SetDestination(hit.position);
+}
+
+// Following its path, or arrived and still standing where it arrived (pushed away, it walks back).
+bool HumanAI::OnCourse() const {
+    if (_navAgent->HasPath()) return true;
+    return engine::math::FlatLength(GetTransform().Position() - _navAgent->Destination()) <=
+           _navAgent->stoppingDistance + repathDistance;
+}
+
+void HumanAI::ForgetDestination() {
+    _lastDestination.reset();
+    _lastMeshPoint.reset();
+    _offMeshTarget = false;
 }
 
 void HumanAI::CheckStrike() {
@@ -315,7 +347,7 @@ void HumanAI::OnDespawned() {
     _isStriking = false;
     _offMeshWarned = false;
     _targetPosition.reset();
-    _lastDestination.reset();
+    ForgetDestination();
     SetRagdollColliders(false);
     for (std::size_t i = 0; i < _ragdollLayers.size() && i < _ragdollColliders.size(); ++i)
         _ragdollColliders[i]->Owner().SetLayer(_ragdollLayers[i]);

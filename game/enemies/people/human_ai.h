@@ -117,6 +117,9 @@ private:
     void SetStrike(bool striking);
     void UpdateAnimationSpeed();
     void Steer();
+    void SteerToNearestMeshPoint(engine::Vec3 target);
+    bool OnCourse() const;
+    void ForgetDestination();
     void CheckStrike();
     void ApplyDeadMaterial();
     void RestoreTemplateValues();
@@ -138,7 +141,10 @@ private:
     std::optional<engine::Vec3> _targetPosition;
     bool _spawnedPoolable = false;
     bool _offMeshWarned = false;
-    std::optional<engine::Vec3> _lastDestination;  // last target handed to the agent
+    std::optional<engine::Vec3> _lastDestination;  // last target steered for
+    // The last target was off the mesh: the agent walks to `_lastMeshPoint`, the mesh point nearest it.
+    bool _offMeshTarget = false;
+    std::optional<engine::Vec3> _lastMeshPoint;
     // Template values, so a reused person's wave factors apply to them rather than compound.
     float _baseStrikeDamage = 0;
     float _baseMovementSpeed = 0;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -146,6 +147,35 @@ TEST_F(HealthPresentation, ThrottledDamageIsHeldAndAddedToTheNextNumber) {
     ASSERT_EQ(shown.size(), 2u);
     EXPECT_EQ(TextOf(*shown[1]), "12");
     EXPECT_FLOAT_EQ(spawner.WaitingDamage(), 0);
+}
+
+// Poison deals a little damage every frame: the numbers follow game time, not the frame rate, and
+// lose none of what was dealt.
+TEST_F(HealthPresentation, PoisonTicksShowAFewNumbersPerSecondCarryingAllTheDamage) {
+    auto& unit = Unit();
+    auto& spawner = MakeSpawner(unit.Owner());
+    spawner.minSecondsBetweenSpawns = 0.5f;
+    const float before = unit.health;
+    int numbers = 0;
+    float shown = 0;
+    for (int frame = 0; frame < 150; ++frame) {
+        const float held = spawner.WaitingDamage();
+        const float health = unit.health;
+        if (frame == 0)
+            unit.GivePoison(3, 2);  // its first tick is dealt at once
+        else
+            tw.Step();
+        const float tick = health - unit.health;
+        if (tick > 0 && spawner.WaitingDamage() == 0) {
+            ++numbers;
+            shown += held + tick;
+        }
+    }
+    // Two seconds of poison, one number each half second (a tenth of the ticks would be 12).
+    EXPECT_GE(numbers, 3);
+    EXPECT_LE(numbers, 4);
+    EXPECT_NEAR(shown + spawner.WaitingDamage(), before - unit.health, 1e-3);
+    EXPECT_NEAR(before - unit.health, 6, 0.1);
 }
 
 TEST_F(HealthPresentation, NumberRisesFacesTheCameraAndReturnsToThePoolOpaque) {
@@ -335,6 +365,24 @@ TEST_F(HealthPresentation, SecondHitCompletesTheRunningFlashInsteadOfStacking) {
     tw.Step();
     EXPECT_EQ(tweens.Kill(engine::tween::TweenId(m.controller->OutlineTweenId())), 1);
     EXPECT_EQ(tweens.Kill(engine::tween::TweenId(m.controller->EmissionTweenId())), 1);
+}
+
+TEST_F(HealthPresentation, PoisonTicksLetTheRunningFlashPlayOutAndFlashAgainAfterTheLimit) {
+    auto& unit = Unit();
+    Model m = MakeModel(unit.Owner());
+    m.controller->minSecondsBetweenFlashes = 0.3f;
+    auto copy = Copy(*m.body);
+    unit.GivePoison(1, 1);
+    float widest = 0;
+    for (int frame = 0; frame < 17; ++frame) {  // just under the limit
+        tw.Step();
+        widest = std::max(widest, copy->GetFloat("_OutlineWidth"));
+    }
+    EXPECT_GT(widest, 6.f) << "the first flash reached its peak, not restarted by each tick";
+    EXPECT_LT(copy->GetFloat("_OutlineWidth"), 4.6f) << "and is nearly back";
+    tw.Step(10);  // past the limit: the next tick flashes again
+    EXPECT_GT(copy->GetFloat("_OutlineWidth"), 5.f);
+    EXPECT_EQ(tweens.Kill(engine::tween::TweenId(m.controller->OutlineTweenId())), 1);
 }
 
 TEST_F(HealthPresentation, DeathPutsTheDeadTextureOnTheCopies) {

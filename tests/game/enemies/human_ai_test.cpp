@@ -236,6 +236,33 @@ TEST(HumanAITest, AnOffMeshDestinationWalksToTheNearestPointWithOneWarning) {
     EXPECT_LT(p.Position().z, -6) << "heading for the edge of the floor";
 }
 
+// A large crowd's slots lie beyond the walls and move with the car: a person plans again only when
+// the mesh point nearest its slot moves, not each time the slot itself moves.
+TEST(HumanAITest, AnOffMeshSlotIsPlannedAgainOnlyWhenItsNearestMeshPointMoves) {
+    Arena a;
+    Person p = a.Spawn({0, 0, -15});
+    p.enemy->SetEnabled(false);
+    a.tw.Step();
+    p.ai->SetTarget({0, 0, -200});
+    a.tw.Step();
+    const int planned = p.agent->PlanCount();
+    ASSERT_GE(planned, 1);
+    for (int i = 0; i < 240; ++i) {
+        // Farther than repathDistance each frame, straight away from the floor's edge.
+        p.ai->SetTarget({0, 0, -200 - 0.6f * static_cast<float>(i)});
+        a.tw.Step();
+    }
+    EXPECT_LT(p.Position().z, -18.5f) << "it walked to the edge";
+    EXPECT_LE(p.agent->PlanCount() - planned, 2) << "its nearest mesh point stayed where it was";
+
+    for (int i = 0; i < 240; ++i) {  // the nearest point moves along the edge: it follows
+        p.ai->SetTarget({6, 0, -200});
+        a.tw.Step();
+    }
+    EXPECT_NEAR(p.Position().x, 6, 0.6f);
+    EXPECT_LT(p.Position().z, -18.5f);
+}
+
 /// Drives the car's body at a set velocity every physics step.
 class Driver : public engine::Component {
 public:

@@ -10,6 +10,7 @@
 #include "engine/animation/animator.h"
 #include "engine/pool/object_pool.h"
 #include "engine/scene/scene_manager.h"
+#include "game/enemies/base/out_of_play_remover.h"
 #include "game/vehicle/persistant_data.h"
 #include "tests/game/enemies/people_fixture.h"
 
@@ -75,6 +76,49 @@ INSTANTIATE_TEST_SUITE_P(People, PeopleContentTest,
                              std::string name = info.param.templ;
                              return name.substr(name.rfind('/') + 1, name.rfind('.') - name.rfind('/') - 1);
                          });
+
+// A person pushed back over a wall after its walk-in is on its normal layer, and its agent cannot
+// bring it in again: the arena's rectangle counts it as outside, so it cannot hold its wave for ever.
+TEST(PeopleOutOfPlayTest, APersonLeftOutsideTheArenaIsCountedAndRemovedButOneWalkingInStays) {
+    enemytest::Arena a;
+    enemytest::WaveSpy wave;
+    enemytest::CollectableSpy drops;
+    Vortanix::IWaveSpawner::Register(&wave);
+    Vortanix::ICollectableSpawner::Register(&drops);
+    a.tw.Step();
+    auto& pool = a.tw.world.Service<engine::pool::ObjectPool>();
+    engine::SceneObject* stuck = pool.Spawn({"templates/people/walker.json"}, {15, 0, 0},
+                                            engine::math::LookRotation({-1, 0, 0}));
+    engine::SceneObject* walking = pool.Spawn({"templates/people/walker.json"}, {0, 0, -13},
+                                              engine::math::LookRotation({0, 0, 1}));
+    ASSERT_TRUE(stuck && walking);
+    float limit = 0;
+    for (auto* o : {stuck, walking}) {
+        auto* remover = o->GetComponent<Vortanix::OutOfPlayRemover>();
+        ASSERT_NE(remover, nullptr) << "on the shipped template";
+        EXPECT_GT(remover->arenaHalfExtents.x, 0);
+        // The test floor is smaller than the arena: the same rule on a smaller rectangle.
+        remover->arenaHalfExtents = {10, 10};
+        limit = remover->maxOutsideTime;
+    }
+    EXPECT_NE(stuck->Layer(), engine::Layers::NameToLayer("Outsider")) << "its walk-in is over";
+    stuck->GetComponent<engine::navigation::NavAgent>()->SetEnabled(false);  // wedged behind the wall
+
+    a.tw.StepSeconds(limit - 0.5f);
+    EXPECT_TRUE(stuck->ActiveSelf()) << "not before its time is up";
+    EXPECT_EQ(wave.died, 0);
+    a.tw.StepSeconds(1);
+    EXPECT_FALSE(stuck->ActiveSelf()) << "back in the pool";
+    EXPECT_TRUE(walking->ActiveSelf()) << "it walked in toward the car and stays";
+    EXPECT_LT(std::abs(walking->GetTransform().Position().z), 10);
+    EXPECT_EQ(wave.died, 1) << "counted, so its wave can end";
+    EXPECT_EQ(wave.removed, 1);
+    EXPECT_EQ(drops.moneyCalls + drops.health + drops.magnets, 0);
+    EXPECT_TRUE(
+        a.tw.log->HasContaining(engine::LogLevel::Info, "stayed outside the arena too long; removed without reward"));
+    Vortanix::IWaveSpawner::Register(nullptr);
+    Vortanix::ICollectableSpawner::Register(nullptr);
+}
 
 TEST(HordeSceneTest, EveryKindWalksInAndTheCarGetsHit) {
     vxtest::TestWorld tw;
