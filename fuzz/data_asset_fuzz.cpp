@@ -1,4 +1,4 @@
-// Data assets: one JSON file whose "type" names the record class (levels, consumables, the settings
+// Data assets: one JSON file whose "type" names the record class (levels, waves, consumables, the settings
 // asset and whatever else registers one), read through the asset database as the game reads them,
 // and the same bytes as a material file.
 #include "engine/render/material.h"
@@ -7,7 +7,8 @@
 #include "fuzz/support/sandbox.h"
 #include "game/core/level_data.h"
 #include "game/core/quillo_settings.h"
-#include "game/economy/consumable.h"
+#include "game/economy/consumables/consumable.h"
+#include "game/enemies/waves/wave_data.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     auto& box = vxfuzz::Sandbox::Get();
@@ -21,6 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     auto& assets = world.Service<engine::AssetDatabase>();
     // The file is read as the type it names; each request then checks it is of the kind asked for.
     assets.Load<LevelData>("resources/Fuzz/asset.json");
+    assets.Load<Vortanix::WaveLogic::WaveData>("resources/Fuzz/asset.json");
     assets.LoadResource<QuilloSettings>("Fuzz/asset");
     assets.LoadAllResources<Vortanix::Consumables::Consumable>("Fuzz");
     world.Service<engine::render::RenderScene>();
