@@ -20,7 +20,6 @@
 #include "engine/render/camera.h"
 #include "engine/scene/instantiate.h"
 #include "engine/vehicle/vehicle_controller.h"
-#include "game/enemies/base/sink_and_remove.h"
 #include "game/enemies/base/enemy.h"
 #include "game/enemies/cars/car_collider_damager.h"
 #include "game/enemies/cars/car_report.h"
@@ -338,7 +337,21 @@ void CarAI::Destroy() {
 engine::Routine CarAI::Sink() {
     // Carried down by hand, so physics must not hold it up on the floor.
     if (_body) _body->isKinematic = true;
-    return SinkAndRemove(Owner(), sinkDuration, sinkHeight, _spawnedPoolable);
+    engine::Transform& t = GetTransform();
+    const float startHeight = t.Position().y;
+    float elapsed = 0;
+    while (elapsed < sinkDuration) {
+        co_await engine::NextFrame{};
+        elapsed += GetWorld().GetTime().DeltaTime();
+        const float k = sinkDuration > 0 ? std::clamp(elapsed / sinkDuration, 0.f, 1.f) : 1.f;
+        engine::Vec3 p = t.Position();
+        p.y = startHeight + (sinkHeight - startHeight) * k;
+        t.SetPosition(p);
+    }
+    if (_spawnedPoolable)
+        GetWorld().Service<engine::pool::ObjectPool>().Despawn(Owner());
+    else
+        GetWorld().Destroy(Owner());
 }
 
 // --- pool --------------------------------------------------------------------------------------------

@@ -21,7 +21,6 @@
 #include "engine/render/material.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/render_scene.h"
-#include "game/enemies/base/sink_and_remove.h"
 #include "game/enemies/base/enemy_human_data.h"
 #include "game/enemies/health/health_controller.h"
 #include "game/enemies/people/ragdoll_killer.h"
@@ -301,7 +300,21 @@ void HumanAI::Destroy() {
 }
 
 engine::Routine HumanAI::Sink() {
-    return SinkAndRemove(Owner(), sinkDuration, sinkHeight, _spawnedPoolable);
+    engine::Transform& t = GetTransform();
+    const float startHeight = t.Position().y;
+    float elapsed = 0;
+    while (elapsed < sinkDuration) {
+        co_await engine::NextFrame{};
+        elapsed += GetWorld().GetTime().DeltaTime();
+        const float k = sinkDuration > 0 ? std::clamp(elapsed / sinkDuration, 0.f, 1.f) : 1.f;
+        engine::Vec3 p = t.Position();
+        p.y = startHeight + (sinkHeight - startHeight) * k;
+        t.SetPosition(p);
+    }
+    if (_spawnedPoolable)
+        GetWorld().Service<engine::pool::ObjectPool>().Despawn(Owner());
+    else
+        GetWorld().Destroy(Owner());
 }
 
 // --- pool --------------------------------------------------------------------------------------
