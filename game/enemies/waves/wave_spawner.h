@@ -13,6 +13,7 @@
 #include "game/core/singleton.h"
 #include "game/enemies/base/iwave_spawner.h"
 #include "game/enemies/waves/wave_data.h"
+#include "game/economy/collectables/iwave_counts.h"
 
 namespace Managers {
 class CoreManager;
@@ -37,7 +38,8 @@ class SpawnPoint;
 /// (LevelData's `waveData`), and with neither it has nothing to play.
 class WaveSpawner : public Helpers::Singleton<WaveSpawner>,
                     public Core::Interfaces::IAction,
-                    public IWaveSpawner {
+                    public IWaveSpawner,
+                    public IWaveCounts {
 public:
     std::shared_ptr<const WaveData> waveData;
     /// Addressed by MicroWave::spawnPointIndex.
@@ -61,7 +63,7 @@ public:
     engine::Event<> CarEnemySpawned;
 
     /// The stored index of the next wave to play.
-    int WaveIndex() const;
+    int WaveIndex() const override;
     /// Number of waves in `waveData` (0 without it).
     int TotalWaveCount() const;
     /// +1 per spawn, -1 per death.
@@ -71,7 +73,7 @@ public:
     /// Kills since the current wave began.
     int WaveDeadCount() const { return _waveDeadCount; }
     /// Kills since the spawner was made.
-    int TotalDeadCount() const { return _totalDeadCount; }
+    int TotalDeadCount() const override { return _totalDeadCount; }
     /// Enemies the current wave plans.
     int ActiveWaveTotalEnemyCount() const { return _activeWaveTotalEnemyCount; }
     /// The most recent kill; empty when none, or when it is gone.
