@@ -263,7 +263,7 @@ def arena_objects():
                        {"type": "Vortanix.WaveLogic.WaveProgressUI", "fillImage": 974, "progressText": 972,
                         "waveNameText": 971, "fillSpeed": 10}],
         "children": [
-            {"id": 955, "name": "WavePrompt", "components": [rect([0.5, 0.5], [0, 430], [960, 150]),
+            {"id": 955, "name": "WavePrompt", "components": [rect([0.5, 0.5], [0, 380], [960, 150]),
                                                                 image("#141B2AD9")],
              "children": [{"id": 957, "name": "PromptText",
                            "components": [stretch([-40, 0]), text("", 64),
@@ -275,7 +275,7 @@ def arena_objects():
              "components": [rect([0.5, 0.5], [0, 260], [920, 190]), image("#FFB22EF2")],
              "children": [{"name": "BannerText", "components": [stretch([-30, 0]),
                                                                  text("WAVE COMPLETE!", 82, "#1B2233FF")]}]},
-            {"id": 970, "name": "WaveCounter", "components": [rect([0.5, 1], [0, -70], [640, 170], (0.5, 1)),
+            {"id": 970, "name": "WaveCounter", "components": [rect([0.5, 1], [0, -170], [640, 170], (0.5, 1)),
                                                                image("#141B2AC7")],
              "children": [
                  {"id": 971, "name": "WaveName",
