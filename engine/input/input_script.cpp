@@ -25,6 +25,8 @@ struct ScriptEvent {
     bool hasPosition = false;
     Vec2 position{0};
     std::string key;
+    std::string target;    ///< tap: the UI element's object name, instead of a position
+    double timeout = 0;    ///< tap by name: seconds to keep looking for the element
 };
 
 // Checks one line of the script; an error line names the file, the event and the fault.
@@ -64,6 +66,20 @@ bool ReadEvent(const nlohmann::json& j, const std::string& path, std::size_t i, 
         if (!out.hasPosition) return fail("\"" + out.type + "\" needs \"x\" and \"y\"");
     } else if (out.type == "up") {
         if (hasX != hasY) return fail("\"up\" takes both \"x\" and \"y\" or neither");
+    } else if (out.type == "tap") {
+        if (j.contains("target")) {
+            if (!j["target"].is_string() || j["target"].get<std::string>().empty())
+                return fail("\"target\" must be the name of a UI element");
+            out.target = j["target"].get<std::string>();
+        } else if (!out.hasPosition) {
+            return fail("\"tap\" needs \"x\" and \"y\" or a \"target\"");
+        }
+        if (j.contains("timeout")) {
+            if (!j["timeout"].is_number() || !(j["timeout"].get<double>() >= 0) ||
+                !std::isfinite(j["timeout"].get<double>()))
+                return fail("\"timeout\" must be a number of seconds, 0 or more");
+            out.timeout = j["timeout"].get<double>();
+        }
     } else if (out.type == "key") {
         if (!j.contains("key") || !j["key"].is_string() || j["key"].get<std::string>().empty())
             return fail("\"key\" needs a key name");
@@ -81,15 +97,29 @@ struct ScriptPlayer {
     World* world;
     std::vector<ScriptEvent> events;
     std::size_t next = 0;
+    std::string path;
     std::vector<std::string> keysToRelease;
+    std::vector<int> fingersToRelease;
+    std::vector<std::size_t> waitingTaps;  // taps by name whose element has not shown yet
 
     bool Feed() {
         for (auto& k : keysToRelease) input->InjectKey(k, false);
         keysToRelease.clear();
+        for (int f : fingersToRelease) input->InjectFingerUp(f);
+        fingersToRelease.clear();
         const double now = world->GetTime().GameTimeExact();
+        RetryWaitingTaps(now);
         while (next < events.size() && events[next].t <= now + 1e-6) {
-            const ScriptEvent& e = events[next++];
-            if (e.type == "down") {
+            const std::size_t index = next++;
+            const ScriptEvent& e = events[index];
+            if (e.type == "tap") {
+                if (!TryTap(e)) {
+                    if (e.timeout > 0)
+                        waitingTaps.push_back(index);
+                    else
+                        ReportMissing(e);
+                }
+            } else if (e.type == "down") {
                 input->InjectFingerDown(e.finger, e.position);
             } else if (e.type == "move") {
                 input->InjectFingerMove(e.finger, e.position);
@@ -101,7 +131,34 @@ struct ScriptPlayer {
                 keysToRelease.push_back(e.key);
             }
         }
-        return next < events.size() || !keysToRelease.empty();
+        return next < events.size() || !keysToRelease.empty() || !fingersToRelease.empty() || !waitingTaps.empty();
+    }
+
+    // A tap is a press: down at its point now, up at the next frame.
+    bool TryTap(const ScriptEvent& e) {
+        std::optional<Vec2> point;
+        if (e.target.empty())
+            point = e.position;
+        else if (input->locateUiElement)
+            point = input->locateUiElement(e.target);
+        if (!point) return false;
+        input->InjectFingerDown(e.finger, *point);
+        fingersToRelease.push_back(e.finger);
+        return true;
+    }
+
+    void RetryWaitingTaps(double now) {
+        std::erase_if(waitingTaps, [&](std::size_t index) {
+            const ScriptEvent& e = events[index];
+            if (TryTap(e)) return true;
+            if (now < e.t + e.timeout - 1e-6) return false;
+            ReportMissing(e);
+            return true;
+        });
+    }
+
+    void ReportMissing(const ScriptEvent& e) const {
+        Log::Error(fmt::format("{}: tap at {:.2f} s: no UI element named '{}' is on screen", path, e.t, e.target));
     }
 };
 
@@ -125,6 +182,7 @@ bool PlayInputScript(World& world, const std::string& path) {
     auto player = std::make_shared<ScriptPlayer>();
     player->input = &world.Service<InputSystem>();
     player->world = &world;
+    player->path = path;
     const auto& list = doc["events"];
     for (std::size_t i = 0; i < list.size(); ++i) {
         ScriptEvent e;

@@ -17,6 +17,10 @@ namespace engine::input {
 /// syntax error).
 /// Optional members: "finger" (index, default 0) on down/move/up; "x"/"y" on "up" (a last move).
 /// A "key" event presses the key: down at its time, up at the next frame.
+/// A "tap" presses a finger the same way, at "x"/"y" or on the visible UI element whose object is named
+/// "target" (found when the tap is due: {"t": 4, "type": "tap", "target": "NextButton", "timeout": 10}
+/// keeps looking for up to "timeout" seconds, for a button that shows after an animation). A target
+/// not found is an error naming the file and the tap; the rest plays.
 bool PlayInputScript(World& world, const std::string& path);
 
 /// No screen is this many pixels across; a position beyond it is a broken script, and refusing it keeps

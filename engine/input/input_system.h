@@ -1,5 +1,6 @@
 #pragma once
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -76,6 +77,10 @@ public:
 
     /// Answers whether a screen point is over a UI element that catches touches (set by the UI module).
     std::function<bool(Vec2)> overUiTest;
+    /// Answers the screen point (pixels) of the visible UI element with that object name, or nothing
+    /// (set by the UI module). Scripts and scripted players tap buttons by name through it, so a
+    /// moved layout does not break them.
+    std::function<std::optional<Vec2>(const std::string&)> locateUiElement;
     bool requireTouchComponent = true;
 
     // Internal: TouchInput components announce themselves while they exist.

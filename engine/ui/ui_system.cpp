@@ -21,6 +21,7 @@ namespace engine::ui {
 UiSystem::UiSystem(World& world) : _world(world) {
     auto& input = world.Service<input::InputSystem>();
     input.overUiTest = [this](Vec2 p) { return IsOverUi(p); };
+    input.locateUiElement = [this](const std::string& name) { return LocateElement(name); };
     _down = input.RawFingerDown.Connect([this](const input::Finger& f) { OnFingerDown(f); });
     _up = input.RawFingerUp.Connect([this](const input::Finger& f) { OnFingerUp(f); });
     _render = world.RenderPhase.Connect([this] { Build(_world.Service<render::UiDrawList>()); });
@@ -28,7 +29,18 @@ UiSystem::UiSystem(World& world) : _world(world) {
 
 UiSystem::~UiSystem() {
     // The input system outlives us (it was made first); leave it no dangling test.
-    if (auto* input = _world.FindService<input::InputSystem>()) input->overUiTest = nullptr;
+    if (auto* input = _world.FindService<input::InputSystem>()) {
+        input->overUiTest = nullptr;
+        input->locateUiElement = nullptr;
+    }
+}
+
+std::optional<Vec2> UiSystem::LocateElement(const std::string& name) {
+    std::optional<Vec2> found;
+    ForEachGraphic([&](Graphic& graphic, const ElementGeometry& geometry, float alpha, bool) {
+        if (!found && alpha > 0 && graphic.Owner().Name() == name) found = geometry.ScreenBounds().Center();
+    });
+    return found;
 }
 
 Vec2 UiSystem::ScreenSize() const { return _world.Service<input::InputSystem>().ScreenSize(); }

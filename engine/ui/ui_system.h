@@ -1,7 +1,9 @@
 #pragma once
+
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -50,6 +52,9 @@ public:
     /// The topmost active raycast-target graphic at a screen point (pixels), or null.
     Graphic* Raycast(Vec2 screenPoint);
     bool IsOverUi(Vec2 screenPoint) { return Raycast(screenPoint) != nullptr; }
+    /// Screen centre (pixels) of the first drawn, not fully transparent graphic on an object of that
+    /// name; nothing when none is on screen.
+    std::optional<Vec2> LocateElement(const std::string& name);
 
     /// Rebuilds the draw list now (the render phase does this every frame).
     void Build(render::UiDrawList& list);

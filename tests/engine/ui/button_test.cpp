@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+
+#include "engine/input/input_script.h"
 #include "engine/input/touch_input.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas_group.h"
@@ -104,4 +107,27 @@ TEST(Button, WorksWhileTheTouchGateIsClosedAndMarksFingersOverUi) {
     f.tw.Step();
     EXPECT_TRUE(downOverGui);
     EXPECT_FALSE(emptyOverGui);
+}
+
+// Scripts tap buttons by name, so a layout change moves the tap with the button.
+TEST(Button, ScriptTapsFindButtonsByNameAndWaitForOnesThatShowLater) {
+    ButtonFixture f;
+    vxtest::TempFolder dir;
+    f.tw.CreateWith<engine::input::TouchInput>("Touch");
+    f.right->Owner().SetActive(false);
+    const std::string path = (dir.Path() / "taps.json").string();
+    std::ofstream(path) << R"({"events": [
+        {"t": 0.2, "type": "tap", "target": "Left"},
+        {"t": 0.4, "type": "tap", "target": "Right", "timeout": 2},
+        {"t": 0.6, "type": "tap", "target": "Nowhere"}]})";
+    ASSERT_TRUE(engine::input::PlayInputScript(f.tw.world, path));
+    f.tw.StepSeconds(1.0);
+    EXPECT_EQ(f.leftClicks, 1);
+    EXPECT_EQ(f.rightClicks, 0);  // still hidden: the tap waits
+    EXPECT_TRUE(f.tw.HasError(path + ": tap at 0.60 s: no UI element named 'Nowhere' is on screen"));
+
+    f.right->Owner().SetActive(true);
+    f.tw.StepSeconds(0.2);
+    EXPECT_EQ(f.rightClicks, 1);
+    EXPECT_EQ(f.leftClicks, 1);
 }
