@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/scene/instantiate.h"
 #include "engine/ui/image.h"
 #include "game/economy/consumables/consumable_controller.h"
 #include "game/economy/consumables/passive_upgrade.h"
@@ -194,6 +195,27 @@ TEST_F(SkillBarTest, AfterALevelReloadTheSameCellsFollowTheNewCar) {
     ReloadLevel();
     EXPECT_EQ(Row(bar->weaponCells), (std::vector<std::string>{"-", "-", "-", "-"}));
     EXPECT_EQ(Row(bar->skillCells), (std::vector<std::string>{"-", "-", "-", "-"}));
+}
+
+TEST(SkillBarContent, TheShippedBarHasFourEmptyWiredCellsInEachRow) {
+    vxtest::TestWorld tw;
+    SceneObject* o = engine::Instantiate(tw.world, TemplateRef{"templates/ui/skill_bar.json"});
+    ASSERT_NE(o, nullptr);
+    tw.Step();
+    auto* bar = o->GetComponent<SkillUIController>();
+    ASSERT_NE(bar, nullptr);
+    for (const auto* row : {&bar->weaponCells, &bar->skillCells}) {
+        ASSERT_EQ(row->size(), 4u);
+        for (const auto& cell : *row) {
+            ASSERT_TRUE(cell);
+            EXPECT_TRUE(cell->IsLocked());
+            ASSERT_TRUE(cell->iconImage && cell->cooldownImage && cell->backgroundImage);
+            EXPECT_FALSE(cell->iconImage->Enabled()) << "an empty cell shows its lock, not a white icon";
+            EXPECT_FALSE(cell->cooldownImage->Enabled());
+            EXPECT_EQ(cell->cooldownImage->fillMethod, engine::ui::FillMethod::Radial360);
+        }
+    }
+    EXPECT_EQ(tw.ErrorCount(), 0);
 }
 
 }  // namespace
