@@ -5,12 +5,17 @@
 #include "engine/input/touch_input.h"
 #include "engine/physics/box_collider.h"
 #include "engine/physics/rigidbody.h"
+#include "engine/render/camera_brain.h"
 #include "engine/render/virtual_camera.h"
+#include "engine/scene/scene_manager.h"
 #include "engine/vehicle/vehicle_controller.h"
 #include "game/core/action_manager.h"
 #include "game/core/camera_manager.h"
+#include "game/core/core_manager.h"
 #include "game/enemies/health/health_controller.h"
+#include "game/vehicle/camera_fov_controller.h"
 #include "game/vehicle/car_camera_targets.h"
+#include "game/vehicle/persistant_data.h"
 #include "game/vehicle/player_controller.h"
 #include "game/vehicle/rcar_controller.h"
 #include "tests/support/test_world.h"
@@ -79,6 +84,45 @@ TEST(CarCameraTargets, ALevelLoadedAfterTheFirstFrameIsFramedWhenItArrives) {
     r.actions->OnNewLevelLoaded.Raise();
     EXPECT_TRUE(r.Frames(&car));
     EXPECT_EQ(r.manager->CurrentStatus(), CameraManager::StartCamera);
+}
+
+TEST(CarCameraTargets, TheMainSceneFramesTheCarOfTheNextLevelFromItsStartCamera) {
+    vxtest::TestWorld tw;
+    Vortanix::PersistantData{}.Save();  // a returning player
+    tw.world.Service<engine::SceneManager>().LoadSceneNow(1);
+    tw.Step(5);
+    auto* core = Managers::CoreManager::Instance();
+    auto* cameras = CameraManager::Instance();
+    auto* brain = tw.world.FindFirst<engine::render::CameraBrain>();
+    auto* gameplay = tw.world.FindFirst<CameraFovController>()->GetComponent<VirtualCamera>();
+    ASSERT_TRUE(core && cameras && brain && gameplay);
+    // Whether the scene starts by itself or waits for a tap, the start camera frames the car until then.
+    auto play = [&] {
+        if (core->IsGameStarted()) return;
+        EXPECT_EQ(cameras->CurrentStatus(), CameraManager::StartCamera);
+        core->StartGame();
+        tw.Step();
+    };
+    play();
+    EXPECT_EQ(cameras->CurrentStatus(), CameraManager::InGameCamera);
+    engine::Ref<engine::SceneObject> firstCar(&Vortanix::PlayerController::Instance()->Owner());
+    EXPECT_EQ(gameplay->Follow(), firstCar.Get());
+
+    core->WinGame();
+    tw.Step();
+    EXPECT_EQ(cameras->CurrentStatus(), CameraManager::WinCamera);
+    core->IncreaseLevel();  // the next level is in place at once; its game starts a frame later
+    EXPECT_FALSE(firstCar) << "the level's car went with it";
+    engine::SceneObject* car = &Vortanix::PlayerController::Instance()->Owner();
+    EXPECT_EQ(cameras->CurrentStatus(), CameraManager::StartCamera);
+    for (const auto& v : cameras->virtualCameras) {
+        EXPECT_EQ(v.camera->Follow(), car) << v.camera->Owner().Name();
+        EXPECT_EQ(v.camera->LookAt(), car) << v.camera->Owner().Name();
+    }
+    tw.Step(3);
+    play();
+    EXPECT_EQ(brain->ActiveVirtualCamera(), gameplay);
+    EXPECT_EQ(tw.ErrorCount(), 0);
 }
 
 }  // namespace
