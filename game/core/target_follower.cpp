@@ -38,7 +38,8 @@ void TargetFollower::Follow(float dt) {
             point[i] = axes[i] ? goal[i] : current[i];
             if (axes[i] && preserveOffset) point[i] += followPositionOffset[i];
         }
-        if (followPositionWithLerp) point = glm::mix(current, point, engine::math::Clamp01(followPositionLerpSpeed * dt));
+        if (followPositionWithLerp)
+            point = glm::mix(current, point, engine::math::Clamp01(followPositionLerpSpeed * dt));
         own.SetPosition(point);
     }
     if (followRotation) {

@@ -60,7 +60,8 @@ void SkillUIController::OnConsumableUsed(const Consumable& consumable) {
         }
     }
     auto& row = consumable.skillUIGroup == 0 ? weaponCells : skillCells;
-    auto cell = std::find_if(row.begin(), row.end(), [](const engine::Ref<SkillCell>& c) { return c && c->IsLocked(); });
+    auto cell =
+        std::find_if(row.begin(), row.end(), [](const engine::Ref<SkillCell>& c) { return c && c->IsLocked(); });
     if (cell == row.end()) {
         engine::Log::Error("No empty cell left at group " + std::to_string(consumable.skillUIGroup));
         return;

@@ -1,9 +1,10 @@
 // The camera manager's states by priority, the main camera's field test, the follower and the
 // sideways ratio aligner of the in-game camera.
+#include "engine/render/camera.h"
+
 #include <gtest/gtest.h>
 
 #include "core_fixture.h"
-#include "engine/render/camera.h"
 #include "engine/render/camera_brain.h"
 #include "engine/render/virtual_camera.h"
 #include "game/core/camera_manager.h"
@@ -118,10 +119,10 @@ TEST(TargetFollower, FollowsTheChosenAxesJumpingOrPartWay) {
         Vec3 expected;
     };
     // Follower starts at (0, 5, 0), the target at (1, 0, 1) and moves to (3, 0, 4); one step of 0.1 s.
-    for (Case k : {Case{"all axes", true, false, false, {3, 0, 4}},
-                   Case{"own height kept", false, false, false, {3, 5, 4}},
-                   Case{"offset on following axes only", false, true, false, {2, 5, 3}},
-                   Case{"half way at 5 per second", false, false, true, {1.5f, 5, 2}}}) {
+    for (Case k :
+         {Case{"all axes", true, false, false, {3, 0, 4}}, Case{"own height kept", false, false, false, {3, 5, 4}},
+          Case{"offset on following axes only", false, true, false, {2, 5, 3}},
+          Case{"half way at 5 per second", false, false, true, {1.5f, 5, 2}}}) {
         TestWorld tw;
         auto& target = tw.Create("target");
         target.GetTransform().SetPosition({1, 0, 1});

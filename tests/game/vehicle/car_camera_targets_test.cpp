@@ -1,5 +1,7 @@
 // The cameras of the main scene follow the player's car of the level loaded now: a level load
 // replaces the car, and the cameras move to the new one.
+#include "game/vehicle/car_camera_targets.h"
+
 #include <gtest/gtest.h>
 
 #include "engine/input/touch_input.h"
@@ -14,7 +16,6 @@
 #include "game/core/core_manager.h"
 #include "game/enemies/health/health_controller.h"
 #include "game/vehicle/camera_fov_controller.h"
-#include "game/vehicle/car_camera_targets.h"
 #include "game/vehicle/persistant_data.h"
 #include "game/vehicle/player_controller.h"
 #include "game/vehicle/rcar_controller.h"
