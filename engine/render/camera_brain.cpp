@@ -54,6 +54,15 @@ void CameraBrain::ManualUpdate() {
             float k = EaseInOut(t);
             out.position = glm::mix(_blendFrom.position, target.position, k);
             out.rotation = glm::slerp(_blendFrom.rotation, target.rotation, k);
+            if (_blendFrom.hasAim && target.hasAim) {
+                // Both look at something: look at the blended aim from the blended position, so what
+                // both frame (the same car, say) stays in view all the way instead of swinging out.
+                out.aim = glm::mix(_blendFrom.aim, target.aim, k);
+                const Vec3 dir = out.aim - out.position;
+                if (glm::dot(dir, dir) > 1e-10f) out.rotation = math::LookRotation(glm::normalize(dir));
+            } else {
+                out.hasAim = false;
+            }
             out.fieldOfView = _blendFrom.fieldOfView + (target.fieldOfView - _blendFrom.fieldOfView) * k;
         }
     }

@@ -10,7 +10,8 @@ class Camera;
 /// Sits on the main camera and drives it from the live virtual camera (see VirtualCamera). When the
 /// live camera changes, the camera blends from where it is to the new one over `defaultBlendTime`
 /// seconds with an ease in and out; a change during a blend starts the next blend from the current
-/// in-between placement. Runs after every frame's updates, so targets have moved already.
+/// in-between placement. When both cameras look at something, the blended camera looks at the
+/// blended aim point, so a target both of them frame stays in view through the blend. Runs after every frame's updates, so targets have moved already.
 class CameraBrain : public Component {
 public:
     float defaultBlendTime = 2;  ///< seconds; 0 cuts

@@ -53,6 +53,8 @@ CameraState VirtualCamera::UpdateState() {
     }
     if (SceneObject* target = lookAt.Get()) {
         Vec3 aim = target->GetTransform().Position() + composer.trackedObjectOffset;
+        s.hasAim = true;
+        s.aim = aim;
         Vec3 dir = aim - s.position;
         if (glm::dot(dir, dir) > 1e-10f) s.rotation = math::LookRotation(glm::normalize(dir));
     }

@@ -13,6 +13,9 @@ struct CameraState {
     Vec3 position{0};
     Quat rotation{1, 0, 0, 0};
     float fieldOfView = 60;
+    /// The point looked at (look-at target plus tracked offset), when there is a look-at target.
+    bool hasAim = false;
+    Vec3 aim{0};
 };
 
 /// How a virtual camera's body follows its target.

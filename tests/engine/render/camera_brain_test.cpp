@@ -90,4 +90,25 @@ TEST_F(BrainFixture, VirtualCameraFollowsWithOffsetAndLooksAtTrackedPoint) {
     EXPECT_NEAR(glm::distance(CameraPosition(), Vec3(-2, 10, 2)), 0, 1e-3f);
 }
 
+TEST_F(BrainFixture, ABlendBetweenCamerasOnOneTargetKeepsItAtTheCentre) {
+    auto& target = tw.Create("Car");
+    target.GetTransform().SetPosition({2, 0, 3});
+    auto* a = Virtual("Low front", {0, 0, 0}, 10);
+    auto* b = Virtual("High behind", {0, 0, 0}, 1);
+    a->body.followOffset = {-9, 6, 5};
+    b->body.followOffset = {0, 20, -13};
+    for (auto* v : {a, b}) {
+        v->SetFollow(&target);
+        v->SetLookAt(&target);
+    }
+    tw.Step();
+    b->SetPriority(20);
+    for (int frame = 0; frame < 62; ++frame) {  // the switch, then 1 s of blend
+        tw.Step();
+        const Vec3 toTarget = glm::normalize(target.GetTransform().Position() - CameraPosition());
+        EXPECT_NEAR(glm::dot(cam->GetTransform().Forward(), toTarget), 1, 1e-4f) << "frame " << frame;
+    }
+    EXPECT_FALSE(brain->IsBlending());
+}
+
 }  // namespace

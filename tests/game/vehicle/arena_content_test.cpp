@@ -19,6 +19,7 @@
 #include "engine/physics/collision.h"
 #include "engine/physics/physics.h"
 #include "engine/physics/rigidbody.h"
+#include "engine/render/camera_brain.h"
 #include "engine/render/virtual_camera.h"
 #include "engine/scene/scene_manager.h"
 #include "engine/vehicle/vehicle_controller.h"
@@ -134,15 +135,19 @@ TEST(ArenaContentTest, LevelIsWiredToTheCar) {
     EXPECT_EQ(a.tw.ErrorCount(), 0);
     engine::World& w = a.tw.world;
 
-    // The gameplay camera follows and frames the car, its lens driven by the car's speed.
-    auto cameras = w.FindAll<engine::render::VirtualCamera>();
-    auto onCar = std::find_if(cameras.begin(), cameras.end(), [&](auto* c) {
-        return c->Follow() == &a.player->Owner() && c->LookAt() == &a.player->Owner();
-    });
-    ASSERT_NE(onCar, cameras.end());
-    EXPECT_NE((*onCar)->GetComponent<CameraFovController>(), nullptr);
-    EXPECT_GT((*onCar)->body.followOffset.y, 0);
-    EXPECT_LT((*onCar)->body.followOffset.z, 0) << "behind the car";
+    // The gameplay camera (the main scene's) follows and frames the level's car, its lens driven by
+    // the car's speed, and it is the live one once the game runs.
+    auto* lens = w.FindFirst<CameraFovController>();
+    ASSERT_NE(lens, nullptr);
+    auto* gameplay = lens->GetComponent<engine::render::VirtualCamera>();
+    ASSERT_NE(gameplay, nullptr);
+    EXPECT_EQ(gameplay->Follow(), &a.player->Owner());
+    EXPECT_EQ(gameplay->LookAt(), &a.player->Owner());
+    EXPECT_GT(gameplay->body.followOffset.y, 0);
+    EXPECT_LT(gameplay->body.followOffset.z, 0) << "behind the car";
+    auto* brain = w.FindFirst<engine::render::CameraBrain>();
+    ASSERT_NE(brain, nullptr);
+    EXPECT_EQ(brain->ActiveVirtualCamera(), gameplay);
     EXPECT_FALSE(w.FindObjectsWithTag("MainCamera").empty());
 
     // One slot per weapon kind, all off: the car of the main game gains its weapons from level-ups,
