@@ -135,11 +135,12 @@ engine::Routine GarageController::Deposit(float amount) {
     }
     const float price = NextPrice();
     const float start = DepositedMoney();
-    const bool reachesPrice = amount >= price - start;
+    // The balance falls in many small float steps, so it may end a few ulps off a whole sum; that much
+    // counts as the sum, or the car could stop a hair below a price with no money left to finish it.
+    const float rounding = 1e-5f * std::max(1.f, price);
+    const bool reachesPrice = amount >= price - start - rounding;
     if (reachesPrice) amount = price - start;
     const float duration = std::min(amount * depositDurationPerMoney, depositMoneyDuration);
-    // Float sums of the steps may differ from the whole by a few ulps; that much is not a shortage.
-    const float rounding = 1e-5f * std::max(1.f, price);
     float elapsed = 0;
     while (elapsed < duration) {
         elapsed += GetWorld().GetTime().DeltaTime();

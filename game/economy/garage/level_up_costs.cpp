@@ -7,7 +7,7 @@
 namespace Vortanix {
 
 std::string LevelUpCosts::Fault(const std::vector<float>& values) {
-    if (values.empty()) return "is empty: the garage has no level to sell";
+    if (values.empty()) return "the list is empty";
     for (std::size_t i = 0; i < values.size(); ++i) {
         if (!(values[i] > 0) || !std::isfinite(values[i]))
             return fmt::format("entry {} ({}) is not above 0", i, values[i]);
@@ -21,7 +21,7 @@ void LevelUpCosts::ReadJson(const nlohmann::json& j, const engine::FieldContext&
     std::vector<float> read;
     engine::ReadValue(j, read, ctx);
     const std::string fault = Fault(read);
-    if (!fault.empty()) ctx.Error("levelUpCosts " + fault + "; prices must be above 0 and rising");
+    if (!fault.empty()) ctx.Error(fault + "; the prices must be above 0 and rising");
     prices.clear();
     for (float p : read)
         if (p > 0 && std::isfinite(p)) prices.push_back(p);

@@ -26,7 +26,7 @@ public:
     bool empty() const { return prices.empty(); }
     float operator[](std::size_t level) const { return prices[level]; }
 
-    /// What is wrong with `values` ("" when nothing): "is empty", "entry i (p) is not above 0", or
+    /// What is wrong with `values` ("" when nothing): "the list is empty", "entry i (p) is not above 0", or
     /// "entry i (p) is not above entry i-1 (q)"; the first fault found.
     static std::string Fault(const std::vector<float>& values);
 
