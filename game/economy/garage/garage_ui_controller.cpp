@@ -194,9 +194,11 @@ int GarageUIController::RestoreOffer(const std::vector<std::string>& guids) {
     for (const std::string& guid : guids) {
         while (next < set.size() && !set[next]) ++next;
         if (next >= set.size()) break;
+        // The car's consumables are back by now, so a card that can no longer be worn is left out
+        // rather than offered for nothing.
         const Consumable* c = _consumableController->FindByGuid(guid);
-        if (!c) {
-            engine::Log::Warning("The garage's open offer names no consumable '" + guid + "'; card left out");
+        if (!c || !c->CanUse()) {
+            engine::Log::Warning("The garage's open offer names no usable consumable '" + guid + "'; card left out");
             continue;
         }
         set[next++]->Activate(*c);

@@ -62,7 +62,9 @@ public:
 private:
     /// Drops the bindings to the old level and binds to the garage now loaded.
     void BindToLevel();
+    /// The kept offer on the cards of the set in use, card for card; answers how many show one.
     int RestoreOffer(const std::vector<std::string>& guids);
+    /// A new offer: own lists, then kinds, then as many distinct draws as there are usable consumables.
     int DrawOffer();
     void RevealCells();
     void ScaleIn(engine::SceneObject& object, engine::Vec3 scale, float duration, float delay);
