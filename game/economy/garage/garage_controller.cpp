@@ -42,8 +42,22 @@ void GarageController::OnCreated() {
     GarageReport::Of(GetWorld());
 }
 
+void GarageController::RepairStoredState() {
+    // A value no play can write (a damaged or hand-edited store) must not reach the price list or the bar.
+    auto& store = Store(*this);
+    if (const int level = store.GetInt(CarLevelKey, 0); level < 0) {
+        engine::Log::Error(fmt::format("{} in the settings store: {} is not a car level; 0 is used", CarLevelKey, level));
+        SetCurrentLevel(0);
+    }
+    if (const float money = store.GetFloat(DepositedMoneyKey, 0.f); !(money >= 0) || !std::isfinite(money)) {
+        engine::Log::Error(fmt::format("{} in the settings store: {} is not an amount; 0 is used", DepositedMoneyKey, money));
+        SetDepositedMoney(0);
+    }
+}
+
 void GarageController::OnFirstFrame() {
     _coreManager.Reset(Managers::CoreManager::Request());
+    RepairStoredState();
     UpdateProgress();
     if (auto* actions = Managers::ActionManager::Instance())
         _onGameMoneyChanged = actions->OnGameMoneyChanged.Connect([this](float money) { UpdateNotification(money); });

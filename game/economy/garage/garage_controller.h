@@ -95,6 +95,8 @@ public:
 private:
     /// The car's solid body; its trigger volumes (weapon ranges, blades) do not stand in the garage.
     static bool IsCar(const engine::physics::Collider& collider);
+    /// A negative level or a deposit that is not a finite amount >= 0 is reported and reset to 0.
+    void RepairStoredState();
     engine::Routine Deposit(float amount);
     /// Opens an offer left from an earlier run once the car's consumables are back and the game runs.
     engine::Routine ReopenOpenOffer();

@@ -445,6 +445,21 @@ TEST(Garage, TheScreenFollowsTheGarageOfTheLevelNowLoaded) {
     EXPECT_EQ(Vortanix::GarageReport::Of(s.tw.world).OffersShown(), 1);
 }
 
+TEST(Garage, AStoredLevelOrDepositNoPlayCanWriteIsReportedAndReset) {
+    std::string dataDir;
+    {
+        vxtest::TestWorld seed;
+        seed.world.Service<engine::SettingsStore>().SetInt(GarageController::CarLevelKey, -3);
+        seed.world.Service<engine::SettingsStore>().SetFloat(GarageController::DepositedMoneyKey, -5);
+        dataDir = seed.dataDir.string();
+    }
+    GarageScene s({kEconomy}, {150, 300}, dataDir);
+    EXPECT_TRUE(s.tw.log->HasContaining(engine::LogLevel::Error, "car_level in the settings store: -3"));
+    EXPECT_TRUE(s.tw.log->HasContaining(engine::LogLevel::Error, "deposited_money in the settings store: -5"));
+    EXPECT_EQ(s.garage->CurrentLevel(), 0);
+    EXPECT_EQ(s.text->GetText(), "0$/150$");
+}
+
 // --- bad prices ------------------------------------------------------------------------------------
 
 TEST(Garage, BadPriceListsAreNamedWithTheirFileAndTheGameGoesOn) {
