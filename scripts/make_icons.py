@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Draws the consumable icons (assets/ui/icons/consumables/*.png) with the standard library only.
+"""Draws the consumable icons (assets/ui/icons/consumables/*.png) and the garage's signs
+(assets/ui/icons/garage/*.png) with the standard library only.
 
 Each icon is a rounded tile in the consumable's colour with a white glyph outlined in dark ink, drawn
 from signed distance functions and supersampled, so edges stay clean when shown at 96 px.
@@ -317,11 +318,20 @@ ICONS = {
 }
 
 
+# the garage's signs: the offer card's boost arrow and the level-up badge over the pad
+GARAGE_OUT = os.path.join("assets", "ui", "icons", "garage")
+GARAGE_ICONS = {
+    "boost_arrow": (arrow_up, "#3DDC84"),
+    "level_up": (chevrons, "#FF8A1F"),
+}
+
+
 def main():
-    os.makedirs(OUT, exist_ok=True)
-    for name, (glyph, colour) in ICONS.items():
-        write_png(os.path.join(OUT, name + ".png"), render(glyph(), hex_colour(colour)))
-        print(os.path.join(OUT, name + ".png"))
+    for folder, icons in ((OUT, ICONS), (GARAGE_OUT, GARAGE_ICONS)):
+        os.makedirs(folder, exist_ok=True)
+        for name, (glyph, colour) in icons.items():
+            write_png(os.path.join(folder, name + ".png"), render(glyph(), hex_colour(colour)))
+            print(os.path.join(folder, name + ".png"))
 
 
 if __name__ == "__main__":
