@@ -25,6 +25,7 @@ struct ScriptEvent {
     bool hasPosition = false;
     Vec2 position{0};
     std::string key;
+    bool focused = true;
 };
 
 // Checks one line of the script; an error line names the file, the event and the fault.
@@ -68,14 +69,18 @@ bool ReadEvent(const nlohmann::json& j, const std::string& path, std::size_t i, 
         if (!j.contains("key") || !j["key"].is_string() || j["key"].get<std::string>().empty())
             return fail("\"key\" needs a key name");
         out.key = j["key"].get<std::string>();
+    } else if (out.type == "focus") {
+        if (!j.contains("focused") || !j["focused"].is_boolean()) return fail("\"focus\" needs \"focused\": true or false");
+        out.focused = j["focused"].get<bool>();
     } else {
         return fail("unknown type \"" + out.type + "\"");
     }
     return true;
 }
 
-// Plays the events whose time has come at each input phase. A key event is a press: down at its
-// time, up at the next frame.
+// Plays the events whose time has come at each input phase, on the unscaled clock as a person's hand
+// would: a script that pauses the game (time scale 0) still reaches its later events. A key event is a
+// press: down at its time, up at the next frame.
 struct ScriptPlayer {
     InputSystem* input;
     World* world;
@@ -86,7 +91,7 @@ struct ScriptPlayer {
     bool Feed() {
         for (auto& k : keysToRelease) input->InjectKey(k, false);
         keysToRelease.clear();
-        const double now = world->GetTime().GameTimeExact();
+        const double now = world->GetTime().RealTime();
         while (next < events.size() && events[next].t <= now + 1e-6) {
             const ScriptEvent& e = events[next++];
             if (e.type == "down") {
@@ -99,6 +104,8 @@ struct ScriptPlayer {
             } else if (e.type == "key") {
                 input->InjectKey(e.key, true);
                 keysToRelease.push_back(e.key);
+            } else if (e.type == "focus") {
+                input->InjectFocus(e.focused);
             }
         }
         return next < events.size() || !keysToRelease.empty();
