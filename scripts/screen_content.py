@@ -14,7 +14,7 @@ BOLD = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"
 ICONS = "ui/icons/hud/"
 
 NAVY = "#141B2ACC"
-NAVY_SOLID = "#141B2AF2"
+NAVY_SOLID = "#141B2AFF"
 INK = "#0B0F1A"
 ORANGE = "#FF8A1F"
 YELLOW = "#FFD23F"
@@ -172,10 +172,11 @@ def in_game_screen():
 
 # --- end screen -------------------------------------------------------------------------------------
 
-def panel(name, title, title_colour, subtitle_obj, button_obj, oid, accent):
+def panel(name, title, title_colour, subtitle_obj, button_obj, oid, accent, title_size=104):
     back = obj("Card", [centred(0, 0, 880, 860), image("round", NAVY_SOLID, sliced=True, raycast=True)],
                [obj("Accent", [rect((0, 1), (1, 1), (0.5, 1), (0, 0), (0, 26)), image("round", accent, sliced=True)]),
-                label("Title", rect((0, 1), (1, 1), (0.5, 1), (0, -110), (0, 170)), title, 104, title_colour, drop=10),
+                label("Title", rect((0, 1), (1, 1), (0.5, 1), (0, -110), (0, 170)), title, title_size, title_colour,
+                      drop=10),
                 subtitle_obj,
                 button_obj])
     return obj(name, [centred(0, 60, 880, 860)], [back], active=False, oid=oid)
@@ -189,7 +190,7 @@ def end_screen():
                          suffix=" CLEARED", colour="#FFFFFF1A", text_colour=YELLOW)
     next_button = button("NextButton", rect((0.5, 0), (0.5, 0), (0.5, 0), (0, 90), (620, 180)), GREEN, "NEXT", 96,
                          INK, call(1, "UI.EndUIController", "NextLevel"))
-    win = panel("WinPanel", "LEVEL COMPLETE!", GREEN, win_sub, next_button, win_id, GREEN)
+    win = panel("WinPanel", "LEVEL COMPLETE!", GREEN, win_sub, next_button, win_id, GREEN, title_size=82)
     fail_sub = label("Reason", rect((0, 1), (1, 1), (0.5, 1), (0, -330), (0, 90)), "Your car was destroyed", 50,
                      "#FFFFFFD9", drop=0)
     retry_button = button("RetryButton", rect((0.5, 0), (0.5, 0), (0.5, 0), (0, 90), (620, 180)), ORANGE, "RETRY", 96,
@@ -206,12 +207,12 @@ def end_screen():
 def tutorial_screen():
     _next_id[0] = 1
     hint_id = new_id()
-    arrow = obj("Arrow", [centred(0, 150, 300, 150), image(ICONS + "two_way_arrow.png", "#FFFFFFE6")])
-    hand = obj("Hand", [centred(-130, -40, 220, 220), image(ICONS + "hand.png"),
+    arrow = obj("Arrow", [centred(0, 130, 300, 150), image(ICONS + "two_way_arrow.png", "#FFFFFFE6")])
+    hand = obj("Hand", [centred(-130, -30, 210, 210), image(ICONS + "hand.png"),
                         {"type": "UI.LoopingMotion", "scale": 1.0, "offset": [260, 0], "period": 0.8}])
-    caption = pill("CaptionPill", centred(0, -260, 640, 130), NAVY,
+    caption = pill("CaptionPill", centred(0, -225, 640, 130), NAVY,
                    [obj("Caption", [stretch(), text("DRAG TO DRIVE", 68, WHITE)])])
-    hint = obj("Hint", [rect((0, 0), (1, 0), (0.5, 0), (0, 260), (0, 760)),
+    hint = obj("Hint", [rect((0, 0), (1, 0), (0.5, 0), (0, 110), (0, 620)),
                         {"type": "CanvasGroup", "alpha": 1, "blocksRaycasts": False}], [arrow, hand, caption],
                oid=hint_id)
     root = obj("TutorialScreen", [stretch(), {"type": "UI.TutorialUIController", "uiObjects": [hint_id],

@@ -30,7 +30,9 @@ void TutorialUIController::SetActive(bool activate) {
     _fade.Kill();
     hint->alpha = 1;
     if (activate && hintDuration >= 0)
-        _fade = engine::ui::DoFade(*hint, 0, fadeDuration).SetDelay(hintDuration).SetUnscaled();
+        _fade = engine::ui::DoFade(*hint, 0, fadeDuration).SetDelay(hintDuration).SetUnscaled().OnComplete([this] {
+            Deactivate();  // faded out: the screen is done, not merely invisible
+        });
 }
 
 void TutorialUIController::OnDestroyed() {

@@ -13,7 +13,8 @@ namespace UI {
 
 /// The tutorial screen: shown when a game starts on a level whose data asks for a tutorial, hidden on
 /// a win and when a level is loaded again. Its `hint` (a canvas group) is shown in full for
-/// `hintDuration` seconds and then fades out over `fadeDuration`, on unscaled time.
+/// `hintDuration` seconds and then fades out over `fadeDuration`, on unscaled time, which hides the
+/// screen.
 class TutorialUIController : public UIElement {
 public:
     engine::Ref<engine::ui::CanvasGroup> hint;
