@@ -36,6 +36,7 @@ void TutorialUIController::SetActive(bool activate) {
 }
 
 void TutorialUIController::OnDestroyed() {
+    _fade.Kill();  // its completion calls back into this screen
     _gameStarted.Disconnect();
     _gameWin.Disconnect();
     _levelLoaded.Disconnect();
