@@ -167,7 +167,8 @@ void CoreManager::ReloadLevel() {
 
 void CoreManager::RestartLevel() {
     if (_isGameStarted) {
-        // Neither won nor lost: the level is abandoned, so nothing is credited or counted as an end.
+        // Neither won nor lost, so no win or loss listener credits anything; the game still ends, so the
+        // next start counts as a new play.
         _isGameStarted = false;
         if (allowInputOnlyInGameplay) SetInputEnabled(false);
         if (auto* actions = ActionManager::Instance()) actions->OnGameEnded.Raise();
