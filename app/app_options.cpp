@@ -43,6 +43,8 @@ int ParseAppOptions(int argc, char** argv, AppOptions& out) {
     app.add_option("--screenshot-frame", out.screenshotFrame, "Frame of the screenshot (default: the last)")
         ->check(CLI::PositiveNumber);
     app.add_option("--log", out.logFile, "Also write the log to FILE");
+    app.add_flag("--autostart", out.autostart,
+                 "Start the game without the start screen's tap (for runs that give no input)");
 
     try {
         app.parse(argc, argv);

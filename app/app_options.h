@@ -24,6 +24,7 @@ struct AppOptions {
     std::string screenshot;
     std::optional<std::int64_t> screenshotFrame;
     std::string logFile;
+    bool autostart = false;  ///< the session starts its game by itself, whatever the scene says
 
     /// Every option given, by its name without dashes ("remote-config") -> its text ("true" for flags).
     std::map<std::string, std::string> given;

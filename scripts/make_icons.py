@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
-"""Draws the consumable icons (assets/ui/icons/consumables/*.png) and the garage's signs
-(assets/ui/icons/garage/*.png) with the standard library only.
+"""Draws the consumable icons (assets/ui/icons/consumables/*.png), the garage's signs
+(assets/ui/icons/garage/*.png) and the HUD icons (assets/ui/icons/hud/*.png: coin, pause bars, pointing
+hand, two-way arrow) with the standard library only.
 
 Each icon is a rounded tile in the consumable's colour with a white glyph outlined in dark ink, drawn
 from signed distance functions and supersampled, so edges stay clean when shown at 96 px.
@@ -326,12 +327,84 @@ GARAGE_ICONS = {
 }
 
 
+# --- HUD icons: no tile, coloured layers over a dark ink outline ---------------------------------------
+
+HUD_OUT = os.path.join("assets", "ui", "icons", "hud")
+OUTLINE = 0.09
+
+
+def render_layers(layers):
+    """Paints (shape, colour) layers in order; the first layer's shape, grown by OUTLINE, is the ink."""
+    outer = layers[0][0]
+    rows = []
+    for py in range(SIZE):
+        row = bytearray()
+        for px in range(SIZE):
+            acc = [0.0, 0.0, 0.0, 0.0]
+            for sy in range(SAMPLES):
+                for sx in range(SAMPLES):
+                    x = ((px + (sx + 0.5) / SAMPLES) / SIZE) * 2 - 1
+                    y = 1 - ((py + (sy + 0.5) / SAMPLES) / SIZE) * 2
+                    if outer(x, y) > OUTLINE:
+                        continue
+                    c = INK
+                    for shape, colour in layers:
+                        if shape(x, y) < 0:
+                            c = colour
+                    acc[0] += c[0]
+                    acc[1] += c[1]
+                    acc[2] += c[2]
+                    acc[3] += 255
+            alpha = acc[3] / (SAMPLES * SAMPLES)
+            if alpha > 0:
+                k = acc[3] / 255
+                row += bytes((int(acc[0] / k), int(acc[1] / k), int(acc[2] / k), int(alpha)))
+            else:
+                row += bytes((0, 0, 0, 0))
+        rows.append(bytes(row))
+    return rows
+
+
+def hud_coin():
+    gold, deep, light = hex_colour("#FFD23F"), hex_colour("#E09A12"), hex_colour("#FFF0A8")
+    return [(circle(0, 0, 0.8), gold), (ring(0, 0, 0.56, 0.07), deep),
+            (box(0, 0, 0.09, 0.3, 0.05), deep), (circle(-0.36, 0.4, 0.1), light)]
+
+
+def hud_pause():
+    bars = union(box(-0.3, 0, 0.17, 0.62, 0.07), box(0.3, 0, 0.17, 0.62, 0.07))
+    return [(bars, WHITE)]
+
+
+def hud_hand():
+    finger = box(-0.14, 0.28, 0.14, 0.5, 0.13)
+    palm = box(0.06, -0.38, 0.42, 0.36, 0.18)
+    knuckles = union(circle(0.15, -0.05, 0.13), circle(0.38, -0.08, 0.12))
+    thumb = rotated(box(-0.42, -0.28, 0.12, 0.26, 0.11), 0.7, -0.42, -0.28)
+    hand = union(finger, palm, knuckles, thumb)
+    return [(hand, WHITE), (circle(-0.14, 0.66, 0.07), hex_colour("#FFD9C2"))]
+
+
+def hud_two_way_arrow():
+    shaft = box(0, 0, 0.5, 0.11, 0.03)
+    left = polygon([(-0.92, 0), (-0.45, 0.38), (-0.45, -0.38)])
+    right = polygon([(0.92, 0), (0.45, -0.38), (0.45, 0.38)])
+    return [(union(shaft, left, right), WHITE)]
+
+
+HUD_ICONS = {"coin": hud_coin, "pause": hud_pause, "hand": hud_hand, "two_way_arrow": hud_two_way_arrow}
+
+
 def main():
     for folder, icons in ((OUT, ICONS), (GARAGE_OUT, GARAGE_ICONS)):
         os.makedirs(folder, exist_ok=True)
         for name, (glyph, colour) in icons.items():
             write_png(os.path.join(folder, name + ".png"), render(glyph(), hex_colour(colour)))
             print(os.path.join(folder, name + ".png"))
+    os.makedirs(HUD_OUT, exist_ok=True)
+    for name, layers in HUD_ICONS.items():
+        write_png(os.path.join(HUD_OUT, name + ".png"), render_layers(layers()))
+        print(os.path.join(HUD_OUT, name + ".png"))
 
 
 if __name__ == "__main__":

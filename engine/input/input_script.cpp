@@ -27,6 +27,7 @@ struct ScriptEvent {
     std::string key;
     std::string target;    ///< tap: the UI element's object name, instead of a position
     double timeout = 0;    ///< tap by name: seconds to keep looking for the element
+    bool focused = true;
 };
 
 // Checks one line of the script; an error line names the file, the event and the fault.
@@ -84,14 +85,18 @@ bool ReadEvent(const nlohmann::json& j, const std::string& path, std::size_t i, 
         if (!j.contains("key") || !j["key"].is_string() || j["key"].get<std::string>().empty())
             return fail("\"key\" needs a key name");
         out.key = j["key"].get<std::string>();
+    } else if (out.type == "focus") {
+        if (!j.contains("focused") || !j["focused"].is_boolean()) return fail("\"focus\" needs \"focused\": true or false");
+        out.focused = j["focused"].get<bool>();
     } else {
         return fail("unknown type \"" + out.type + "\"");
     }
     return true;
 }
 
-// Plays the events whose time has come at each input phase. A key event is a press: down at its
-// time, up at the next frame.
+// Plays the events whose time has come at each input phase, on the unscaled clock as a person's hand
+// would: a script that pauses the game (time scale 0) still reaches its later events. A key event is a
+// press: down at its time, up at the next frame.
 struct ScriptPlayer {
     InputSystem* input;
     World* world;
@@ -107,7 +112,7 @@ struct ScriptPlayer {
         keysToRelease.clear();
         for (int f : fingersToRelease) input->InjectFingerUp(f);
         fingersToRelease.clear();
-        const double now = world->GetTime().GameTimeExact();
+        const double now = world->GetTime().RealTime();
         RetryWaitingTaps(now);
         while (next < events.size() && events[next].t <= now + 1e-6) {
             const std::size_t index = next++;
@@ -129,6 +134,8 @@ struct ScriptPlayer {
             } else if (e.type == "key") {
                 input->InjectKey(e.key, true);
                 keysToRelease.push_back(e.key);
+            } else if (e.type == "focus") {
+                input->InjectFocus(e.focused);
             }
         }
         return next < events.size() || !keysToRelease.empty() || !fingersToRelease.empty() || !waitingTaps.empty();

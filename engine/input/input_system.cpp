@@ -18,7 +18,7 @@ std::string KeyName(const std::string& key) {
     return out;
 }
 
-enum class Kind { Down, Move, Up, Key };
+enum class Kind { Down, Move, Up, Key, Focus };
 
 struct Pending {
     Kind kind;
@@ -54,6 +54,8 @@ void InputSystem::InjectFingerUp(int index) { _impl->queue.push_back({Kind::Up, 
 void InputSystem::InjectKey(const std::string& key, bool down) {
     _impl->queue.push_back({Kind::Key, 0, {}, KeyName(key), down});
 }
+
+void InputSystem::InjectFocus(bool focused) { _impl->queue.push_back({Kind::Focus, 0, {}, {}, focused}); }
 
 void InputSystem::AddFeeder(std::function<bool()> feeder) { _impl->feeders.push_back(std::move(feeder)); }
 
@@ -95,6 +97,7 @@ void InputSystem::OnInputPhase() {
 
     const double now = _world.GetTime().RealTime();
     std::vector<Finger> wentDown, wentUp;
+    std::vector<bool> focusChanges;
     std::vector<Pending> queue;
     queue.swap(s.queue);
     auto find = [&](int index) {
@@ -137,6 +140,13 @@ void InputSystem::OnInputPhase() {
                 if (e.down && s.held.insert(e.key).second) s.pressed.insert(e.key);
                 if (!e.down && s.held.erase(e.key)) s.released.insert(e.key);
                 break;
+            case Kind::Focus:
+                // A repeated state (two losses in a row) is no change.
+                if (e.down != _hasFocus) {
+                    _hasFocus = e.down;
+                    focusChanges.push_back(e.down);
+                }
+                break;
         }
     }
     for (std::size_t i = 0; i < _fingers.size(); ++i) {
@@ -155,6 +165,7 @@ void InputSystem::OnInputPhase() {
 
     for (const Finger& f : wentDown) RawFingerDown.Raise(f);
     for (const Finger& f : wentUp) RawFingerUp.Raise(f);
+    for (bool focused : focusChanges) FocusChanged.Raise(focused);
     if (!GateOpen()) return;
     for (const Finger& f : wentDown) FingerDown.Raise(f);
     // A copy: listeners may inject or read fingers while we raise.

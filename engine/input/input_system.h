@@ -50,6 +50,12 @@ public:
     Event<const Finger&> RawFingerDown;
     Event<const Finger&> RawFingerUp;
 
+    /// Raised when the window gains (true) or loses (false) the input focus, as when the app goes to the
+    /// background; raised whatever the touch gate, after the finger events of the same input phase.
+    Event<bool> FocusChanged;
+    /// Whether the window has the focus (true until a loss is applied).
+    bool HasFocus() const { return _hasFocus; }
+
     /// Fingers currently on the screen, in the order they went down. Kept up to date whatever the gate.
     const std::vector<Finger>& Fingers() const { return _fingers; }
     /// Screen size in pixels (window drawable size, or the headless size).
@@ -67,6 +73,8 @@ public:
     void InjectFingerMove(int index, Vec2 screenPosition);
     void InjectFingerUp(int index);
     void InjectKey(const std::string& key, bool down);
+    /// A focus change; raised as FocusChanged at the next input phase when it changes HasFocus().
+    void InjectFocus(bool focused);
 
     /// Called at the start of every input phase, before queued events are applied, so it can inject
     /// events for this frame (input scripts). Dropped once it answers false.
@@ -95,6 +103,7 @@ private:
     World& _world;
     std::vector<Finger> _fingers;
     Vec2 _screenSize{1080, 1920};
+    bool _hasFocus = true;
     Impl* _impl;
     ScopedConnection _phase;
 };

@@ -109,8 +109,16 @@ void SdlPlatform::Handle(World& world, const SDL_Event& e) {
     Vec2 size = DrawableSize();
     switch (e.type) {
         case SDL_WINDOWEVENT:
-            if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) _paused = true;
-            if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) _paused = false;
+            // The clock holds while the focus is away; the game hears of the loss (and the return) at
+            // the next frame that runs.
+            if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+                _paused = true;
+                input.InjectFocus(false);
+            }
+            if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
+                _paused = false;
+                input.InjectFocus(true);
+            }
             break;
         case SDL_MOUSEBUTTONDOWN:
             if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID && !_mouseDown) {

@@ -1,18 +1,22 @@
 #include "game/core/core_manager.h"
 
 #include <cmath>
+#include <filesystem>
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
 #include "engine/assets/asset_database.h"
+#include "engine/core/launch_options.h"
 #include "engine/core/log.h"
 #include "engine/core/type_registry.h"
 #include "engine/core/world.h"
+#include "engine/scene/scene_manager.h"
 #include "engine/store/settings_store.h"
 #include "game/core/action_manager.h"
 #include "game/core/level_manager.h"
 #include "game/core/save_keys.h"
+#include "game/core/utils.h"
 
 namespace Managers {
 
@@ -48,6 +52,8 @@ void CoreManager::OnCreated() {
     if (!RegisterInstance()) return;
     _registered = true;
     GetWorld().Service<SessionReport>();
+    // Runs that give no input (tests, headless checks) start the game by themselves.
+    if (GetWorld().Service<engine::LaunchOptions>().Has("autostart")) autoStart = true;
     // The window is portrait by construction (the platform's default size), so there is no orientation
     // to set here; vertical sync is the platform's choice too (the target frame rate governs).
     auto* touch = engine::input::TouchInput::Find(GetWorld());
@@ -159,6 +165,18 @@ void CoreManager::ReloadLevel() {
     }
 }
 
+void CoreManager::RestartLevel() {
+    if (_isGameStarted) {
+        // Neither won nor lost, so no win or loss listener credits anything; the game still ends, so the
+        // next start counts as a new play.
+        _isGameStarted = false;
+        if (allowInputOnlyInGameplay) SetInputEnabled(false);
+        if (auto* actions = ActionManager::Instance()) actions->OnGameEnded.Raise();
+    }
+    engine::Log::Info("Level restarted");
+    ReloadLevel();
+}
+
 void CoreManager::SetLevel(int levelIndex) {
     SetLevelValue(levelIndex);
     if (auto* actions = ActionManager::Instance()) actions->OnLevelChanged.Raise(levelIndex);
@@ -167,6 +185,21 @@ void CoreManager::SetLevel(int levelIndex) {
 void CoreManager::ClearSaveData() {
     engine::Log::Info("Save data cleared!");
     Store().DeleteAll();
+}
+
+void CoreManager::WipeSaveData() {
+    const double now = GetWorld().GetTime().RealTime();
+    if (_wipeArmedAt < 0 || now - _wipeArmedAt > wipeConfirmSeconds) {
+        _wipeArmedAt = now;
+        engine::Log::Warning(fmt::format("Wiping every saved value: call again within {} seconds to confirm",
+                                         wipeConfirmSeconds));
+        return;
+    }
+    _wipeArmedAt = -1;
+    ClearSaveData();
+    std::error_code ec;
+    std::filesystem::remove(Helpers::Utils::SaveFilePath(SaveKeys::SessionRecordFile), ec);
+    GetWorld().Service<engine::SceneManager>().ReloadActiveScene();
 }
 
 void CoreManager::OnFrame() {
@@ -192,9 +225,10 @@ void CoreManager::OnDestroyed() {
 ENGINE_TYPE(Managers::CoreManager, "Managers.CoreManager") {
     using C = Managers::CoreManager;
     t.Field("autoSave", &C::autoSave).Field("autoStart", &C::autoStart);
-    t.Field("allowInputOnlyInGameplay", &C::allowInputOnlyInGameplay);
+    t.Field("allowInputOnlyInGameplay", &C::allowInputOnlyInGameplay).Field("wipeConfirmSeconds", &C::wipeConfirmSeconds);
     t.Operation("StartGame", &C::StartGame).Operation("WinGame", &C::WinGame).Operation("LostGame", &C::LostGame);
     t.Operation("EarnMoney", &C::EarnMoney).Operation("SpendMoney", &C::SpendMoney);
     t.Operation("IncreaseLevel", &C::IncreaseLevel).Operation("SetLevel", &C::SetLevel);
     t.Operation("ReloadLevel", &C::ReloadLevel).Operation("ClearSaveData", &C::ClearSaveData);
+    t.Operation("RestartLevel", &C::RestartLevel).Operation("WipeSaveData", &C::WipeSaveData);
 }

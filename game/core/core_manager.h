@@ -25,6 +25,8 @@ public:
     bool autoSave = true;
     bool autoStart = true;
     bool allowInputOnlyInGameplay = false;
+    /// Seconds (unscaled) within which a second WipeSaveData call confirms the first.
+    float wipeConfirmSeconds = 3;
 
     bool IsGameStarted() const { return _isGameStarted; }
     float GameMoney() const;
@@ -42,7 +44,15 @@ public:
     void IncreaseLevel();
     void SetLevel(int levelIndex);
     void ReloadLevel();
+    /// Plays the current level again from its start, also while a game runs (the pause menu's restart):
+    /// a running game ends without a win or a loss (OnGameEnded), then the level reloads as ReloadLevel
+    /// does. Money, level, car level and consumables stay as stored.
+    void RestartLevel();
     void ClearSaveData();
+    /// Debug action: deletes every stored value and the session record (the middle-of-game flag with
+    /// it), then reloads the active scene. Only a second call within `wipeConfirmSeconds` of the first
+    /// does it; the first only arms it, with a warning line.
+    void WipeSaveData();
     std::string GetStats() override;
 
     void OnCreated() override;
@@ -61,6 +71,7 @@ private:
 
     bool _isGameStarted = false;
     bool _registered = false;  // a removed duplicate must not wipe the store
+    double _wipeArmedAt = -1;  // unscaled time of the arming call; -1: not armed
     float _fpsDeltaTime = 0;
     engine::Ref<engine::input::TouchInput> _inputController;
     engine::ScopedConnection _onNewLevelLoaded, _onLevelChanged, _onGameRestarted;

@@ -28,4 +28,8 @@ inline constexpr IntKey CarLevel{"car_level", 0};                // car level bo
 inline constexpr IntKey WaveIndex{"WaveIndex", 0};               // next wave to play
 inline constexpr TextKey Consumables{"consumables"};             // owned consumables, string-array format
 
+// The save file of the session record (tutorial done, number of plays, the middle-of-game flag), kept
+// beside the store; wiping the save data deletes it too.
+inline constexpr const char* SessionRecordFile = "Vortanix";
+
 }  // namespace Managers::SaveKeys

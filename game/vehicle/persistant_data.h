@@ -1,11 +1,12 @@
 #pragma once
+#include "game/core/save_keys.h"
 
 namespace Vortanix {
 
 /// The game's record kept across launches in the save file "Vortanix". Every change is saved at once,
 /// so the middle-of-game flag survives the app being closed during a game.
 struct PersistantData {
-    static constexpr const char* FileName = "Vortanix";
+    static constexpr const char* FileName = Managers::SaveKeys::SessionRecordFile;
 
     bool TutorialDone = false;
     int NumberOfPlay = 0;

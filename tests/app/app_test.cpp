@@ -143,7 +143,7 @@ TEST_F(AppTest, BadOptionsAreRefusedWithAMessage) {
 // The shipped content: the first build scene runs its 600 headless frames without an error line, but
 // for the one a first launch logs when it looks for the player's save file.
 TEST_F(AppTest, ShippedGameRunsHeadlessWithoutErrors) {
-    RunResult r = Run("--headless --frames 600 --report -", VX_SHIPPED_ASSETS);
+    RunResult r = Run("--headless --autostart --frames 600 --report -", VX_SHIPPED_ASSETS);
     ASSERT_EQ(r.exitCode, 0) << r.err;
     nlohmann::json report = nlohmann::json::parse(r.out, nullptr, false);
     ASSERT_TRUE(report.is_object()) << r.out;
@@ -156,11 +156,31 @@ TEST_F(AppTest, ShippedGameRunsHeadlessWithoutErrors) {
     EXPECT_EQ(report["errors"].get<int>() - firstLaunch, 0) << r.err;
 }
 
+// Without --autostart the shipped game waits on its start screen; a tap on the open screen (its middle,
+// where the layout puts no button) starts it, and the HUD takes the start screen's place.
+TEST_F(AppTest, ShippedGameWaitsOnItsStartScreenUntilATap) {
+    RunResult idle = Run("--headless --scene main --frames 180 --report -", VX_SHIPPED_ASSETS);
+    ASSERT_EQ(idle.exitCode, 0) << idle.err;
+    nlohmann::json waiting = ParseReport(idle);
+    EXPECT_EQ(waiting["isGameStarted"], false);
+    EXPECT_EQ(waiting["screens"], nlohmann::json::array({"StartScreen"}));
+
+    const auto script = temp.Path() / "tap.json";
+    std::ofstream(script) << R"({"events": [{"t": 1.5, "type": "down", "x": 540, "y": 960}, {"t": 1.6, "type": "up"}]})";
+    RunResult tapped =
+        Run("--headless --scene main --frames 180 --report - --input-script " + Quote(script.string()), VX_SHIPPED_ASSETS);
+    ASSERT_EQ(tapped.exitCode, 0) << tapped.err;
+    nlohmann::json playing = ParseReport(tapped);
+    EXPECT_EQ(playing["isGameStarted"], true);
+    ASSERT_TRUE(playing["screens"].is_array()) << tapped.out;
+    EXPECT_EQ(playing["screens"][0], "InGameScreen");
+}
+
 // The shipped game in wave play, its car driven by a script in tight loops that move on every few
 // seconds (unarmed, the car kills by running people over): waves come, people die, and the report
 // says where the session stands; a second run on the same data folder goes on from the stored index.
 TEST_F(AppTest, ShippedWavesComeAndASecondRunGoesOnFromTheStoredWave) {
-    const std::string args = std::string("--headless --seconds 40 --report - --input-script ") +
+    const std::string args = std::string("--headless --autostart --seconds 40 --report - --input-script ") +
                              Quote(std::string(VX_TEST_DATA) + "/drive_circles.json");
     RunResult first = Run(args, VX_SHIPPED_ASSETS);
     ASSERT_EQ(first.exitCode, 0) << first.err;

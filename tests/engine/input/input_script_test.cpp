@@ -95,6 +95,31 @@ TEST(InputScript, KeyEventPressesTheKeyForOneFrame) {
     EXPECT_FALSE(input.KeyHeld("K"));
 }
 
+// Focus changes reach the game whatever the touch gate, once per change, and a script keeps playing
+// on the unscaled clock while the game clock stands still.
+TEST(InputScript, FocusEventsPlayWhileTheGameClockIsStopped) {
+    vxtest::TestWorld tw;
+    vxtest::TempFolder dir;
+    auto& input = tw.world.Service<InputSystem>();
+    std::vector<bool> changes;
+    engine::ScopedConnection c = input.FocusChanged.Connect([&](bool focused) { changes.push_back(focused); });
+    std::string path = WriteFile(dir, "f.json", R"({"events": [
+        {"t": 0.1, "type": "focus", "focused": false},
+        {"t": 0.2, "type": "focus", "focused": false},
+        {"t": 0.5, "type": "focus", "focused": true},
+        {"t": 0.6, "type": "focus"}]})");
+    ASSERT_TRUE(engine::input::PlayInputScript(tw.world, path));
+    EXPECT_TRUE(tw.HasError(path + ": events[3]: \"focus\" needs \"focused\": true or false"));
+    tw.world.GetTime().SetTimeScale(0);
+    tw.StepSeconds(0.3);
+    EXPECT_EQ(changes, std::vector<bool>{false}) << "a second loss in a row is no change";
+    EXPECT_FALSE(input.HasFocus());
+    tw.StepSeconds(0.4);
+    EXPECT_EQ(changes, (std::vector<bool>{false, true}));
+    EXPECT_TRUE(input.HasFocus());
+    EXPECT_EQ(tw.world.GetTime().GameTimeExact(), 0.0);
+}
+
 TEST(InputScript, BadLinesAreErrorsNamingFileAndEventAndTheRestPlays) {
     vxtest::TestWorld tw;
     vxtest::TempFolder dir;

@@ -68,6 +68,7 @@ TEST(Boot, FetchedSettingsAreKeptForTheNextRunWithoutServer) {
 
 TEST(Boot, BootSceneStaysForTheMinimumWaitThenGivesWayToTheMainScene) {
     TestWorld tw;
+    tw.world.Service<engine::LaunchOptions>().values["autostart"] = "true";  // as --autostart does
     auto& scenes = tw.world.Service<engine::SceneManager>();
     ASSERT_NE(scenes.LoadSceneNow(0), nullptr);
     const float start = tw.world.GetTime().GameTime();

@@ -4,6 +4,10 @@
 
 #include "core_fixture.h"
 #include "game/core/game_manager.h"
+#include "game/core/save_keys.h"
+#include "game/core/utils.h"
+#include "engine/core/launch_options.h"
+#include <filesystem>
 
 using namespace vxtest;
 using Managers::CoreManager;
@@ -121,6 +125,51 @@ TEST(Session, ClearSaveDataAndFirstSession) {
     EXPECT_EQ(f.core->Level(), 0);
     EXPECT_FLOAT_EQ(f.core->GameMoney(), 0);
     EXPECT_FALSE(f.Store().HasKey("WaveIndex"));
+}
+
+// The wipe is a debug action: the first call only arms it, a second one within the window deletes every
+// stored value and the session record with its middle-of-game flag; one after the window arms again.
+TEST(Session, WipingTheSaveDataNeedsAConfirmingSecondCall) {
+    CoreFixture f;
+    f.AddManagers(true, false);
+    f.core->wipeConfirmSeconds = 2;
+    f.core->EarnMoney(50);
+    ASSERT_TRUE(Helpers::Utils::SaveJson(Managers::SaveKeys::SessionRecordFile, {{"IsMiddleOfGame", true}}));
+    const std::filesystem::path record = Helpers::Utils::SaveFilePath(Managers::SaveKeys::SessionRecordFile);
+    ASSERT_TRUE(std::filesystem::exists(record));
+
+    f.core->WipeSaveData();
+    EXPECT_TRUE(f.tw.HasWarning("Wiping every saved value: call again within 2 seconds to confirm"));
+    f.tw.StepSeconds(2.5);
+    f.core->WipeSaveData();  // too late: this one arms again
+    EXPECT_FLOAT_EQ(f.core->GameMoney(), 50);
+    EXPECT_TRUE(std::filesystem::exists(record));
+
+    f.tw.StepSeconds(1);
+    f.core->WipeSaveData();
+    EXPECT_FLOAT_EQ(f.core->GameMoney(), 0);
+    EXPECT_FALSE(std::filesystem::exists(record));
+    EXPECT_TRUE(f.tw.HasInfo("Save data cleared!"));
+}
+
+// Outside a game the restart is the plain reload; the launch option --autostart turns autoStart on.
+TEST(Session, RestartOutsideAGameReloadsAndAutostartStartsByItself) {
+    CoreFixture f;
+    f.tw.world.Service<engine::LaunchOptions>().values["autostart"] = "true";
+    f.AddManagers(true, false);
+    EXPECT_TRUE(f.core->autoStart);
+    int ended = 0, restarted = 0;
+    engine::ScopedConnection a = f.actions->OnGameEnded.Connect([&] { ++ended; });
+    engine::ScopedConnection b = f.actions->OnGameRestarted.Connect([&] { ++restarted; });
+    f.tw.Step(3);
+    EXPECT_TRUE(f.core->IsGameStarted());
+    f.core->LostGame();
+    ended = 0;
+    f.core->RestartLevel();
+    EXPECT_EQ(ended, 0) << "no game to end";
+    EXPECT_EQ(restarted, 1);
+    f.tw.Step(2);
+    EXPECT_TRUE(f.core->IsGameStarted()) << "autoStart starts the restarted level";
 }
 
 TEST(Session, WithoutAutoSaveTheStoreIsWipedAtDestruction) {

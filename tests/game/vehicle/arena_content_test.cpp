@@ -9,6 +9,8 @@
 #include <map>
 
 #include <gtest/gtest.h>
+
+#include "engine/core/launch_options.h"
 #include <glm/geometric.hpp>
 
 #include "engine/core/scene_object.h"
@@ -49,13 +51,15 @@ struct Arena {
         // A returning player: a first run's "File not found" for the missing save file is not what
         // these tests look at.
         Vortanix::PersistantData{}.Save();
+        // As `--autostart` does: the game starts without the start screen's tap.
+        tw.world.Service<engine::LaunchOptions>().values["autostart"] = "true";
         tw.world.Service<engine::SceneManager>().LoadSceneNow(kMainScene);
         tw.Step(5);
         player = Vortanix::PlayerController::Instance();
     }
     engine::Vec3 Position() const { return player->Owner().GetTransform().Position(); }
     engine::Vec3 Forward() const { return player->Owner().GetTransform().Forward(); }
-    /// Steps until the game clock reaches `t` seconds (the input script's clock).
+    /// Steps until the game clock reaches `t` seconds (the input script's clock while the time scale is 1).
     void StepTo(double t) {
         while (tw.world.GetTime().GameTimeExact() < t - 1e-9) tw.Step();
     }

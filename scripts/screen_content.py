@@ -1,0 +1,254 @@
+#!/usr/bin/env python3
+"""Writes the screen templates of the main scene's UI (assets/templates/ui/screens/*.json).
+
+Layout on the canvas reference of 1080 x 1920 (portrait), distances from the top edge:
+row 1 (y 40..150) money pill, level pill and pause button; row 2 (y 170..340) the level's wave counter;
+row 3 (y 360..470) the skill bar's slot. The lower 55 % of the screen is the joystick's during play, so
+the in-game screens put no buttons there. Run from the repository root: python3 scripts/screen_content.py
+"""
+import json
+import os
+
+OUT = os.path.join("assets", "templates", "ui", "screens")
+BOLD = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"
+ICONS = "ui/icons/hud/"
+
+NAVY = "#141B2ACC"
+NAVY_SOLID = "#141B2AFF"
+INK = "#0B0F1A"
+ORANGE = "#FF8A1F"
+YELLOW = "#FFD23F"
+GREEN = "#3DDC84"
+RED = "#FF4B4B"
+WHITE = "#FFFFFF"
+
+_next_id = [1]
+
+
+def new_id():
+    _next_id[0] += 1
+    return _next_id[0]
+
+
+def obj(name, components, children=None, active=None, oid=None):
+    o = {"id": oid if oid is not None else new_id(), "name": name, "components": components}
+    if active is not None:
+        o["active"] = active
+    if children:
+        o["children"] = children
+    return o
+
+
+def rect(amin, amax, pivot=(0.5, 0.5), pos=(0, 0), size=(0, 0)):
+    return {"type": "RectTransform", "anchorMin": list(amin), "anchorMax": list(amax), "pivot": list(pivot),
+            "anchoredPosition": list(pos), "sizeDelta": list(size)}
+
+
+def stretch(inset=0):
+    return rect((0, 0), (1, 1), size=(-2 * inset, -2 * inset))
+
+
+def top_left(x, y, w, h):
+    """A rectangle placed by its top-left corner, x from the left edge and y down from the top."""
+    return rect((0, 1), (0, 1), (0, 1), (x, -y), (w, h))
+
+
+def top_right(x_right, y, w, h):
+    return rect((1, 1), (1, 1), (1, 1), (-x_right, -y), (w, h))
+
+
+def centred(x, y, w, h, anchor=(0.5, 0.5)):
+    return rect(anchor, anchor, (0.5, 0.5), (x, y), (w, h))
+
+
+def image(sprite="", colour=WHITE, sliced=False, raycast=False):
+    c = {"type": "Image", "sprite": sprite, "color": colour, "raycastTarget": raycast}
+    if sliced:
+        c["imageType"] = 2
+    return c
+
+
+def text(value, size, colour=WHITE, align=1, bold=True):
+    c = {"type": "Text", "text": value, "fontSize": size, "alignment": align, "verticalAlignment": 1,
+         "color": colour, "wrap": False}
+    if bold:
+        c["font"] = BOLD
+    return c
+
+
+def label(name, placement, value, size, colour=WHITE, shadow=INK + "B0", drop=7, extra=None):
+    """A static text with a soft dark copy below it, readable over the bright arena."""
+    shadow_obj = obj(name + "Shadow", [rect((0, 0), (1, 1), pos=(0, -drop)), text(value, size, shadow)])
+    main = obj(name + "Text", [stretch(), text(value, size, colour)])
+    return obj(name, [placement] + (extra or []), [shadow_obj, main])
+
+
+def pill(name, placement, colour=NAVY, children=None, extra=None):
+    return obj(name, [placement, image("round", colour, sliced=True)] + (extra or []), children)
+
+
+def button(name, placement, colour, caption, size, caption_colour=WHITE, on_click=None):
+    """A big rounded button with a darker lip below it and its caption."""
+    lip = obj(name + "Lip", [rect((0, 0), (1, 1), pos=(0, -12)), image("round", INK + "99", sliced=True)])
+    face = obj(name + "Face", [stretch(), image("round", colour, sliced=True, raycast=True)],
+               [obj(name + "Caption", [stretch(), text(caption, size, caption_colour)])])
+    comps = [placement, {"type": "Button", "onClick": on_click or []}]
+    return obj(name, comps, [lip, face])
+
+
+def money_pill(x, y):
+    """Row 1, top left: the coin and the player's money, abbreviated once it is large."""
+    coin = obj("Coin", [rect((0, 0.5), (0, 0.5), (0, 0.5), (14, 0), (84, 84)), image(ICONS + "coin.png")])
+    amount = obj("Amount", [rect((0, 0), (1, 1), (0, 0.5), (112, 0), (-130, 0)), text("0", 60, WHITE, align=0),
+                            {"type": "UI.MoneyText", "moneyType": 0, "useKFormat": True}])
+    return pill("MoneyPill", top_left(x, y, 370, 110), NAVY, [coin, amount])
+
+
+def level_pill(name, placement, size=46, prefix="LEVEL ", suffix="", colour=NAVY, text_colour=WHITE):
+    value = obj("LevelValue", [stretch(), text(prefix + "1" + suffix, size, text_colour),
+                               {"type": "UI.LevelText", "prefix": prefix, "suffix": suffix}])
+    return pill(name, placement, colour, [value])
+
+
+def write(name, root):
+    os.makedirs(OUT, exist_ok=True)
+    path = os.path.join(OUT, name)
+    with open(path, "w") as f:
+        json.dump(root, f, indent=2)
+        f.write("\n")
+    print(path)
+
+
+def call(target, component, operation):
+    return [{"target": target, "component": component, "operation": operation}]
+
+
+def shade(name, top, height, steps, alpha):
+    """A darkening toward one edge made of overlapping strips, so it fades instead of ending in a line."""
+    strips = []
+    for i in range(steps):
+        h = height * (i + 1) / steps
+        anchor_y = 1 if top else 0
+        strips.append(obj(f"{name}{i}", [rect((0, anchor_y), (1, anchor_y), (0.5, anchor_y), (0, 0), (0, h)),
+                                         image("white", INK + f"{alpha:02X}")]))
+    return obj(name, [stretch()], strips)
+
+
+# --- start screen -----------------------------------------------------------------------------------
+
+def start_screen():
+    _next_id[0] = 1
+    content_id = new_id()
+    top_shade = shade("TopShade", top=True, height=900, steps=8, alpha=0x16)
+    bottom_shade = shade("BottomShade", top=False, height=700, steps=7, alpha=0x16)
+    title = label("Title", rect((0, 1), (1, 1), (0.5, 1), (0, -330), (0, 230)), "VORTANIX", 168, YELLOW,
+                  drop=12, extra=[{"type": "UI.LoopingMotion", "scale": 1.03, "period": 1.4}])
+    tagline = label("Tagline", rect((0, 1), (1, 1), (0.5, 1), (0, -560), (0, 70)), "ARENA CAR COMBAT", 52, WHITE)
+    level = level_pill("LevelBadge", rect((0.5, 1), (0.5, 1), (0.5, 1), (0, -680), (360, 120)), size=58,
+                       colour=ORANGE + "F2")
+    hand = obj("TapHand", [rect((0.5, 0), (0.5, 0), (0.5, 0.5), (0, 560), (170, 170)), image(ICONS + "hand.png"),
+                           {"type": "UI.LoopingMotion", "scale": 0.86, "period": 0.5}])
+    tap = label("TapToPlay", rect((0, 0), (1, 0), (0.5, 0.5), (0, 380), (0, 140)), "TAP TO PLAY", 104, WHITE,
+                drop=9, extra=[{"type": "UI.LoopingMotion", "scale": 1.1, "period": 0.55}])
+    content = obj("Content", [stretch()], [top_shade, bottom_shade, money_pill(30, 40), title, tagline, level,
+                                            hand, tap], oid=content_id)
+    root = obj("StartScreen", [stretch(), {"type": "Core.UI.StartUIController", "uiObjects": [content_id]}],
+               [content], oid=1)
+    write("start_screen.json", root)
+
+
+# --- in-game HUD ------------------------------------------------------------------------------------
+
+def in_game_screen():
+    _next_id[0] = 1
+    hud_id = new_id()
+    level = level_pill("LevelPill", top_left(430, 40, 220, 110), size=44)
+    # The skill bar goes here (row 3, x 30..1050); it is laid out by its own template.
+    skill_slot = obj("SkillBarSlot", [top_left(30, 360, 1020, 110)])
+    hud = obj("HUD", [stretch()], [money_pill(30, 40), level, skill_slot], oid=hud_id)
+    root = obj("InGameScreen", [stretch(), {"type": "UI.InGameUIController", "uiObjects": [hud_id]}], [hud], oid=1)
+    write("in_game_screen.json", root)
+
+
+# --- end screen -------------------------------------------------------------------------------------
+
+def panel(name, title, title_colour, subtitle_obj, button_obj, oid, accent, title_size=104):
+    back = obj("Card", [centred(0, 0, 880, 860), image("round", NAVY_SOLID, sliced=True, raycast=True)],
+               [obj("Accent", [rect((0, 1), (1, 1), (0.5, 1), (0, 0), (0, 26)), image("round", accent, sliced=True)]),
+                label("Title", rect((0, 1), (1, 1), (0.5, 1), (0, -110), (0, 170)), title, title_size, title_colour,
+                      drop=10),
+                subtitle_obj,
+                button_obj])
+    return obj(name, [centred(0, 60, 880, 860)], [back], active=False, oid=oid)
+
+
+def end_screen():
+    _next_id[0] = 1
+    dim_id, win_id, fail_id = new_id(), new_id(), new_id()
+    dim = obj("Dim", [stretch(), image("white", INK + "99")], oid=dim_id)
+    win_sub = level_pill("Cleared", rect((0.5, 1), (0.5, 1), (0.5, 1), (0, -320), (560, 110)), size=52,
+                         suffix=" CLEARED", colour="#FFFFFF1A", text_colour=YELLOW)
+    next_button = button("NextButton", rect((0.5, 0), (0.5, 0), (0.5, 0), (0, 90), (620, 180)), GREEN, "NEXT", 96,
+                         INK, call(1, "UI.EndUIController", "NextLevel"))
+    win = panel("WinPanel", "LEVEL COMPLETE!", GREEN, win_sub, next_button, win_id, GREEN, title_size=82)
+    fail_sub = label("Reason", rect((0, 1), (1, 1), (0.5, 1), (0, -330), (0, 90)), "Your car was destroyed", 50,
+                     "#FFFFFFD9", drop=0)
+    retry_button = button("RetryButton", rect((0.5, 0), (0.5, 0), (0.5, 0), (0, 90), (620, 180)), ORANGE, "RETRY", 96,
+                          INK, call(1, "UI.EndUIController", "RestartLevel"))
+    fail = panel("FailPanel", "WRECKED!", RED, fail_sub, retry_button, fail_id, RED)
+    root = obj("EndScreen", [stretch(), {"type": "UI.EndUIController", "uiObjects": [dim_id], "panelDelay": 1.5,
+                                         "winPanel": win_id, "failPanel": fail_id, "panelPopDuration": 0.35}],
+               [dim, win, fail], oid=1)
+    write("end_screen.json", root)
+
+
+# --- tutorial screen --------------------------------------------------------------------------------
+
+def tutorial_screen():
+    _next_id[0] = 1
+    hint_id = new_id()
+    arrow = obj("Arrow", [centred(0, 130, 300, 150), image(ICONS + "two_way_arrow.png", "#FFFFFFE6")])
+    hand = obj("Hand", [centred(-130, -30, 210, 210), image(ICONS + "hand.png"),
+                        {"type": "UI.LoopingMotion", "scale": 1.0, "offset": [260, 0], "period": 0.8}])
+    caption = pill("CaptionPill", centred(0, -225, 640, 130), NAVY,
+                   [obj("Caption", [stretch(), text("DRAG TO DRIVE", 68, WHITE)])])
+    hint = obj("Hint", [rect((0, 0), (1, 0), (0.5, 0), (0, 110), (0, 620)),
+                        {"type": "CanvasGroup", "alpha": 1, "blocksRaycasts": False}], [arrow, hand, caption],
+               oid=hint_id)
+    root = obj("TutorialScreen", [stretch(), {"type": "UI.TutorialUIController", "uiObjects": [hint_id],
+                                              "hint": hint_id, "hintDuration": 4, "fadeDuration": 0.8}],
+               [hint], oid=1)
+    write("tutorial_screen.json", root)
+
+
+# --- pause ------------------------------------------------------------------------------------------
+
+def pause_screen():
+    _next_id[0] = 1
+    button_id, menu_id = new_id(), new_id()
+    pause_button = obj("PauseButton", [top_right(30, 40, 110, 110), image("round", NAVY, sliced=True, raycast=True),
+                                       {"type": "Button"}],
+                       [obj("Bars", [stretch(22), image(ICONS + "pause.png")])], oid=button_id)
+    # The card catches its own taps (a button that never clicks), so only the dim around it resumes.
+    card = obj("Card", [centred(0, 40, 820, 820), image("round", NAVY_SOLID, sliced=True, raycast=True),
+                        {"type": "Button", "interactable": False}],
+               [obj("Accent", [rect((0, 1), (1, 1), (0.5, 1), (0, 0), (0, 26)), image("round", YELLOW, sliced=True)]),
+                label("Title", rect((0, 1), (1, 1), (0.5, 1), (0, -100), (0, 170)), "PAUSED", 120, WHITE, drop=10),
+                button("ResumeButton", rect((0.5, 1), (0.5, 1), (0.5, 1), (0, -330), (600, 170)), GREEN, "RESUME", 84,
+                       INK, call(1, "CustomUI", "ContinueGame")),
+                button("RestartButton", rect((0.5, 1), (0.5, 1), (0.5, 1), (0, -570), (600, 150)), ORANGE,
+                       "RESTART LEVEL", 60, INK, call(1, "CustomUI", "RestartGame"))])
+    menu = obj("PauseMenu", [stretch(), image("white", INK + "B3", raycast=True), {"type": "Button"}], [card],
+               oid=menu_id)
+    root = obj("PauseScreen", [stretch(), {"type": "CustomUI", "uiObjects": [menu_id], "_pauseMenu": menu_id,
+                                           "_pauseButton": button_id}],
+               [pause_button, menu], oid=1)
+    write("pause.json", root)
+
+
+if __name__ == "__main__":
+    start_screen()
+    in_game_screen()
+    end_screen()
+    tutorial_screen()
+    pause_screen()
