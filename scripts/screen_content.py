@@ -163,9 +163,9 @@ def in_game_screen():
     _next_id[0] = 1
     hud_id = new_id()
     level = level_pill("LevelPill", top_left(430, 40, 220, 110), size=44)
-    # The skill bar goes here (row 3, x 30..1050); it is laid out by its own template.
-    skill_slot = obj("SkillBarSlot", [top_left(30, 360, 1020, 110)])
-    hud = obj("HUD", [stretch()], [money_pill(30, 40), level, skill_slot], oid=hud_id)
+    # The skill bar (row 3, x 30..1050) is laid out by its own template against the full HUD.
+    skill_bar = {"template": "templates/ui/skill_bar.json"}
+    hud = obj("HUD", [stretch()], [money_pill(30, 40), level, skill_bar], oid=hud_id)
     root = obj("InGameScreen", [stretch(), {"type": "UI.InGameUIController", "uiObjects": [hud_id]}], [hud], oid=1)
     write("in_game_screen.json", root)
 
