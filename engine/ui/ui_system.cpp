@@ -36,9 +36,15 @@ UiSystem::~UiSystem() {
 }
 
 std::optional<Vec2> UiSystem::LocateElement(const std::string& name) {
+    // The element counts as on screen when something under it is drawn; its own rectangle is the target.
     std::optional<Vec2> found;
-    ForEachGraphic([&](Graphic& graphic, const ElementGeometry& geometry, float alpha, bool) {
-        if (!found && alpha > 0 && graphic.Owner().Name() == name) found = geometry.ScreenBounds().Center();
+    ForEachGraphic([&](Graphic& graphic, const ElementGeometry&, float alpha, bool) {
+        if (found || alpha <= 0) return;
+        for (SceneObject* o = &graphic.Owner(); o; o = o->GetTransform().Parent() ? &o->GetTransform().Parent()->Owner() : nullptr) {
+            if (o->Name() != name) continue;
+            if (auto* rect = o->GetComponent<RectTransform>()) found = rect->ScreenRect().Center();
+            return;
+        }
     });
     return found;
 }

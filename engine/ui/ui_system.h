@@ -52,8 +52,8 @@ public:
     /// The topmost active raycast-target graphic at a screen point (pixels), or null.
     Graphic* Raycast(Vec2 screenPoint);
     bool IsOverUi(Vec2 screenPoint) { return Raycast(screenPoint) != nullptr; }
-    /// Screen centre (pixels) of the first drawn, not fully transparent graphic on an object of that
-    /// name; nothing when none is on screen.
+    /// Screen centre (pixels) of the object of that name, when a graphic on it or under it is drawn and
+    /// not fully transparent; nothing when none is on screen.
     std::optional<Vec2> LocateElement(const std::string& name);
 
     /// Rebuilds the draw list now (the render phase does this every frame).
