@@ -43,6 +43,11 @@ int ParseAppOptions(int argc, char** argv, AppOptions& out) {
     app.add_option("--screenshot-frame", out.screenshotFrame, "Frame of the screenshot (default: the last)")
         ->check(CLI::PositiveNumber);
     app.add_option("--log", out.logFile, "Also write the log to FILE");
+    app.add_flag("--check-content", out.checkContent,
+                 "Load every content file, print each fault, exit 1 when there is any");
+    app.add_flag("--autoplay", out.autoplay, "A scripted player plays through the touch input");
+    app.add_option("--sessions", out.sessions, "Stop after N sessions have been won or lost")
+        ->check(CLI::PositiveNumber);
 
     try {
         app.parse(argc, argv);

@@ -24,6 +24,9 @@ struct AppOptions {
     std::string screenshot;
     std::optional<std::int64_t> screenshotFrame;
     std::string logFile;
+    bool checkContent = false;
+    bool autoplay = false;
+    std::optional<std::int64_t> sessions;  ///< stop after this many sessions have been won or lost
 
     /// Every option given, by its name without dashes ("remote-config") -> its text ("true" for flags).
     std::map<std::string, std::string> given;

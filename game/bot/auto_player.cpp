@@ -32,8 +32,7 @@ AutoPlayer::AutoPlayer(engine::World& world, AutoplaySettings settings, std::uin
     : _world(world),
       _input(world.Service<engine::input::InputSystem>()),
       _settings(std::move(settings)),
-      _random(seed),
-      _log(world) {
+      _random(seed) {
     _input.AddFeeder([this] { return Feed(); });
 }
 
@@ -45,7 +44,6 @@ std::optional<engine::Vec2> AutoPlayer::Locate(const std::string& name) const {
 
 // Runs at the start of every input phase, like a person's hand between two frames.
 bool AutoPlayer::Feed() {
-    _log.Update();
     if (_tapFingerDown) {
         _input.InjectFingerUp(1);
         _tapFingerDown = false;
@@ -151,9 +149,8 @@ bool AutoPlayer::WantsGarage() const {
     auto* garage = GarageController::Instance();
     auto* core = Managers::CoreManager::Instance();
     if (!garage || !core || garage->IsGarageOpen()) return false;
-    const std::optional<float> price = garage->NextPrice();
-    if (!price) return false;
-    const float stillToPay = *price - garage->DepositedMoney();
+    if (garage->IsMaxLevel()) return false;
+    const float stillToPay = garage->NextPrice() - garage->DepositedMoney();
     return stillToPay > 0 && core->GameMoney() >= _settings.garageMoneyShare * stillToPay;
 }
 

@@ -8,7 +8,6 @@
 
 #include "engine/core/math.h"
 #include "game/bot/autoplay_settings.h"
-#include "game/bot/session_log.h"
 
 namespace engine {
 class World;
@@ -26,8 +25,6 @@ namespace Vortanix::Bot {
 class AutoPlayer {
 public:
     AutoPlayer(engine::World& world, AutoplaySettings settings, std::uint32_t seed);
-
-    const SessionLog& Log() const { return _log; }
 
 private:
     enum class Screen { None, Start, Offer, Won, Lost, Paused };
@@ -49,7 +46,6 @@ private:
     engine::input::InputSystem& _input;
     AutoplaySettings _settings;
     std::mt19937 _random;
-    SessionLog _log;
 
     Screen _screen = Screen::None;
     double _screenSeenAt = 0;
