@@ -69,12 +69,15 @@ void CheckNamedFiles(const std::string& file, const nlohmann::json& j, const std
     }
 }
 
+/// Files their readers take as plain JSON, not as data assets with a "type".
+bool IsPlainJson(const std::string& file) { return file == "resources/remote_config_defaults.json"; }
+
 void CheckFile(engine::World& world, const std::string& file) {
     auto& assets = world.Service<engine::AssetDatabase>();
     auto json = assets.Json(file);
     if (!json) return;  // the parse error is reported already
     CheckNamedFiles(file, *json, "");
-    if (file == "project.json") return;  // read when the asset database started
+    if (file == "project.json" || IsPlainJson(file)) return;  // the project was read when the database started
     if (StartsWith(file, "scenes/")) {
         if (auto tree = world.Service<engine::ObjectTreeCache>().SceneTree(file)) BuildAndDiscard(world, *tree);
     } else if (StartsWith(file, "templates/")) {
