@@ -25,6 +25,7 @@ struct AppOptions {
     std::optional<std::int64_t> screenshotFrame;
     std::string logFile;
     bool checkContent = false;
+    std::string recordInput;
     bool autoplay = false;
     std::optional<std::int64_t> sessions;  ///< stop after this many sessions have been won or lost
 

@@ -39,6 +39,7 @@ GameRunner::GameRunner(const AppOptions& options) : _options(options) {}
 GameRunner::~GameRunner() {
     // The back end may hold world services (renderer, input feeders): it goes first.
     _platform.reset();
+    _recorder.reset();
     _autoPlayer.reset();
     _sessions.reset();
     _world.reset();
@@ -63,6 +64,7 @@ int GameRunner::Run() {
         engine::Log::Error("project.json: /buildScenes: no scene to start with");
     else
         scenes.LoadSceneNow(sceneIndex);
+    if (!_options.recordInput.empty()) _recorder = std::make_unique<InputRecorder>(*_world, _options.recordInput);
     if (!_options.inputScript.empty()) engine::input::PlayInputScript(*_world, _options.inputScript);
     StartAutoplay();
 

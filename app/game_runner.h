@@ -6,6 +6,7 @@
 
 #include "app/app_options.h"
 #include "app/frame_limiter.h"
+#include "app/input_recorder.h"
 
 namespace engine {
 class Platform;
@@ -69,6 +70,7 @@ private:
     std::optional<FrameLimiter> _limiter;  ///< a real-clock window without vsync
     std::unique_ptr<Vortanix::Bot::SessionLog> _sessions;
     std::unique_ptr<Vortanix::Bot::AutoPlayer> _autoPlayer;
+    std::unique_ptr<InputRecorder> _recorder;
     std::int64_t _frames = 0;
     std::int64_t _frameLimit = -1;  ///< -1: none
     double _realSeconds = 0;
