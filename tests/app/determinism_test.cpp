@@ -16,7 +16,7 @@ namespace {
 namespace fs = std::filesystem;
 
 /// The report of a headless run of the shipped game on a fresh data folder, without realTime.
-nlohmann::json Run(const vxtest::TempFolder& temp, const std::string& name, const std::string& args) {
+nlohmann::json RunReport(const vxtest::TempFolder& temp, const std::string& name, const std::string& args) {
     const fs::path data = temp.Path() / name;
     const std::string command = "VX_ASSETS='" + std::string(VX_SHIPPED_ASSETS) + "' '" + VX_GAME_BINARY +
                                 "' --headless --report - --data-dir '" + data.string() + "' " + args + " 2>/dev/null";
@@ -36,8 +36,8 @@ nlohmann::json Run(const vxtest::TempFolder& temp, const std::string& name, cons
 TEST(Determinism, TheScriptedPlayerPlaysTheSameGameTwice) {
     vxtest::TempFolder temp;
     const std::string args = "--scene main --autoplay --seconds 40 --seed 7";
-    nlohmann::json first = Run(temp, "a", args);
-    nlohmann::json second = Run(temp, "b", args);
+    nlohmann::json first = RunReport(temp, "a", args);
+    nlohmann::json second = RunReport(temp, "b", args);
     ASSERT_TRUE(first.contains("bot")) << first.dump();
     EXPECT_GT(first["wave"]["totalDead"].get<int>(), 0) << "the run was a real game";
     EXPECT_EQ(first, second);
@@ -47,11 +47,11 @@ TEST(Determinism, ARecordedRunReplaysToTheSameReport) {
     vxtest::TempFolder temp;
     const std::string recording = (temp.Path() / "recorded.json").string();
     const std::string drive = std::string(VX_TEST_DATA) + "/drive_wide_circles.json";
-    nlohmann::json played = Run(temp, "a", "--scene main --autostart --seconds 30 --seed 3 --input-script '" + drive +
+    nlohmann::json played = RunReport(temp, "a", "--scene main --autostart --seconds 30 --seed 3 --input-script '" + drive +
                                                "' --record-input '" + recording + "'");
     ASSERT_TRUE(fs::exists(recording));
     nlohmann::json replayed =
-        Run(temp, "b", "--scene main --autostart --seconds 30 --seed 3 --input-script '" + recording + "'");
+        RunReport(temp, "b", "--scene main --autostart --seconds 30 --seed 3 --input-script '" + recording + "'");
     ASSERT_TRUE(played.is_object());
     EXPECT_GT(played["economy"]["collected"]["coins"].get<int>(), 0) << "the drive reached the people";
     EXPECT_EQ(played, replayed);
