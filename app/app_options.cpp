@@ -43,6 +43,8 @@ int ParseAppOptions(int argc, char** argv, AppOptions& out) {
     app.add_option("--screenshot-frame", out.screenshotFrame, "Frame of the screenshot (default: the last)")
         ->check(CLI::PositiveNumber);
     app.add_option("--log", out.logFile, "Also write the log to FILE");
+    app.add_option("--level", out.level, "Start at level N (one-based); the stored level is set to it")
+        ->check(CLI::Range(1, 1000000));
     app.add_option("--record-input", out.recordInput, "Write every finger and key event as an input script to FILE");
     app.add_flag("--check-content", out.checkContent,
                  "Load every content file, print each fault, exit 1 when there is any");

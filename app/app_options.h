@@ -26,6 +26,7 @@ struct AppOptions {
     std::string logFile;
     bool checkContent = false;
     std::string recordInput;
+    std::optional<int> level;  ///< one-based level to start at (written to the store before the scene loads)
     bool autoplay = false;
     std::optional<std::int64_t> sessions;  ///< stop after this many sessions have been won or lost
 

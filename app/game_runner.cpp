@@ -18,7 +18,9 @@
 #include "engine/input/input_script.h"
 #include "engine/input/input_system.h"
 #include "engine/scene/scene_manager.h"
+#include "engine/store/settings_store.h"
 #include "game/bot/auto_player.h"
+#include "game/core/save_keys.h"
 #include "game/bot/autoplay_settings.h"
 #include "game/bot/session_log.h"
 
@@ -58,6 +60,10 @@ int GameRunner::Run() {
     auto& input = _world->Service<engine::input::InputSystem>();
     input.SetScreenSize({static_cast<float>(_options.screenWidth), static_cast<float>(_options.screenHeight)});
     StartPlatform();  // before the scene, so its components find the render services
+
+    // The level counter the core manager reads at start: counted from 0 in the store, from 1 on screen.
+    if (_options.level) _world->Service<engine::SettingsStore>().SetInt(
+            Managers::SaveKeys::GameLevel.name, *_options.level - 1);
 
     auto& scenes = _world->Service<engine::SceneManager>();
     if (scenes.SceneCountInBuild() == 0)
