@@ -45,6 +45,14 @@ int ParseAppOptions(int argc, char** argv, AppOptions& out) {
     app.add_option("--log", out.logFile, "Also write the log to FILE");
     app.add_flag("--autostart", out.autostart,
                  "Start the game without the start screen's tap (for runs that give no input)");
+    app.add_option("--level", out.level, "Start at level N (one-based); the stored level is set to it")
+        ->check(CLI::Range(1, 1000000));
+    app.add_option("--record-input", out.recordInput, "Write every finger and key event as an input script to FILE");
+    app.add_flag("--check-content", out.checkContent,
+                 "Load every content file, print each fault, exit 1 when there is any");
+    app.add_flag("--autoplay", out.autoplay, "A scripted player plays through the touch input");
+    app.add_option("--sessions", out.sessions, "Stop after N sessions have been won or lost")
+        ->check(CLI::PositiveNumber);
 
     try {
         app.parse(argc, argv);

@@ -25,6 +25,11 @@ struct AppOptions {
     std::optional<std::int64_t> screenshotFrame;
     std::string logFile;
     bool autostart = false;  ///< the session starts its game by itself, whatever the scene says
+    bool checkContent = false;
+    std::string recordInput;
+    std::optional<int> level;  ///< one-based level to start at (written to the store before the scene loads)
+    bool autoplay = false;
+    std::optional<std::int64_t> sessions;  ///< stop after this many sessions have been won or lost
 
     /// Every option given, by its name without dashes ("remote-config") -> its text ("true" for flags).
     std::map<std::string, std::string> given;

@@ -4,6 +4,7 @@
 #include <thread>
 
 #include <fmt/format.h>
+#include <nlohmann/json.hpp>
 
 #include "app/run_report.h"
 #include "engine/assets/asset_database.h"
@@ -17,6 +18,11 @@
 #include "engine/input/input_script.h"
 #include "engine/input/input_system.h"
 #include "engine/scene/scene_manager.h"
+#include "engine/store/settings_store.h"
+#include "game/bot/auto_player.h"
+#include "game/core/save_keys.h"
+#include "game/bot/autoplay_settings.h"
+#include "game/bot/session_log.h"
 
 namespace vxapp {
 
@@ -35,6 +41,9 @@ GameRunner::GameRunner(const AppOptions& options) : _options(options) {}
 GameRunner::~GameRunner() {
     // The back end may hold world services (renderer, input feeders): it goes first.
     _platform.reset();
+    _recorder.reset();
+    _autoPlayer.reset();
+    _sessions.reset();
     _world.reset();
 }
 
@@ -52,12 +61,18 @@ int GameRunner::Run() {
     input.SetScreenSize({static_cast<float>(_options.screenWidth), static_cast<float>(_options.screenHeight)});
     StartPlatform();  // before the scene, so its components find the render services
 
+    // The level counter the core manager reads at start: counted from 0 in the store, from 1 on screen.
+    if (_options.level) _world->Service<engine::SettingsStore>().SetInt(
+            Managers::SaveKeys::GameLevel.name, *_options.level - 1);
+
     auto& scenes = _world->Service<engine::SceneManager>();
     if (scenes.SceneCountInBuild() == 0)
         engine::Log::Error("project.json: /buildScenes: no scene to start with");
     else
         scenes.LoadSceneNow(sceneIndex);
+    if (!_options.recordInput.empty()) _recorder = std::make_unique<InputRecorder>(*_world, _options.recordInput);
     if (!_options.inputScript.empty()) engine::input::PlayInputScript(*_world, _options.inputScript);
+    StartAutoplay();
 
     Loop();
     if (_platform) _platform->Finish(*_world);
@@ -116,7 +131,7 @@ void GameRunner::StartPlatform() {
     }
     if (_options.frames)
         _frameLimit = *_options.frames;
-    else if (_simulatedClock && !_options.seconds)
+    else if (_simulatedClock && !_options.seconds && !_options.sessions)
         _frameLimit = kDefaultHeadlessFrames;
 }
 
@@ -131,6 +146,23 @@ double GameRunner::TargetFrameRate() const {
     return kDefaultTargetFrameRate;
 }
 
+void GameRunner::StartAutoplay() {
+    if (!_options.autoplay && !_options.sessions) return;
+    _sessions = std::make_unique<Vortanix::Bot::SessionLog>(*_world);
+    if (!_options.autoplay) return;
+    constexpr const char* kSettings = "data/bot/autoplay.json";
+    auto settings = _world->Service<engine::AssetDatabase>().Load<Vortanix::Bot::AutoplaySettings>(kSettings);
+    if (!settings) engine::Log::Error(std::string(kSettings) + ": the scripted player plays with its defaults");
+    _autoPlayer = std::make_unique<Vortanix::Bot::AutoPlayer>(
+        *_world, settings ? *settings : Vortanix::Bot::AutoplaySettings{}, _options.seed.value_or(0));
+    Vortanix::Bot::SessionLog* log = _sessions.get();
+    _world->reportWriters.push_back([log](nlohmann::json& report) {
+        nlohmann::json sessions = nlohmann::json::array();
+        for (const auto& s : log->Sessions()) sessions.push_back(s.ToJson());
+        report["bot"] = {{"sessions", sessions}};
+    });
+}
+
 void GameRunner::WaitForPendingWork() {
     if (auto* work = _world->FindService<engine::PendingWork>()) work->WaitUntilIdle();
 }
@@ -139,6 +171,7 @@ bool GameRunner::LimitReached() const {
     if (_frameLimit >= 0 && _frames >= _frameLimit) return true;
     // A hair below, so that 1/60 s frames summing to 9.9999999 still end a 10 s run at frame 600.
     if (_options.seconds && _world->GetTime().GameTimeExact() >= *_options.seconds - 1e-9) return true;
+    if (_options.sessions && _sessions && _sessions->EndedSessions() >= *_options.sessions) return true;
     return _world->QuitRequested();
 }
 
@@ -158,6 +191,7 @@ void GameRunner::Loop() {
 }
 
 bool GameRunner::Tick(Clock::time_point& last) {
+    if (_sessions) _sessions->Update();
     if (!_platform) {
         WaitForPendingWork();
         ++_frames;

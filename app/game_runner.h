@@ -6,11 +6,16 @@
 
 #include "app/app_options.h"
 #include "app/frame_limiter.h"
+#include "app/input_recorder.h"
 
 namespace engine {
 class Platform;
 class World;
 }  // namespace engine
+namespace Vortanix::Bot {
+class AutoPlayer;
+class SessionLog;
+}  // namespace Vortanix::Bot
 
 namespace vxapp {
 
@@ -56,11 +61,16 @@ private:
     bool Tick(std::chrono::steady_clock::time_point& last);
     bool LimitReached() const;
     void WaitForPendingWork();
+    /// --autoplay and --sessions: the scripted player and the record of sessions it is judged by.
+    void StartAutoplay();
 
     const AppOptions& _options;
     std::unique_ptr<engine::World> _world;
     std::unique_ptr<engine::Platform> _platform;
     std::optional<FrameLimiter> _limiter;  ///< a real-clock window without vsync
+    std::unique_ptr<Vortanix::Bot::SessionLog> _sessions;
+    std::unique_ptr<Vortanix::Bot::AutoPlayer> _autoPlayer;
+    std::unique_ptr<InputRecorder> _recorder;
     std::int64_t _frames = 0;
     std::int64_t _frameLimit = -1;  ///< -1: none
     double _realSeconds = 0;

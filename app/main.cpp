@@ -7,10 +7,12 @@
 #include <unistd.h>
 
 #include "app/app_options.h"
+#include "app/content_check.h"
 #include "app/game_runner.h"
 #include "app/settings_dump.h"
 #include "engine/core/log.h"
 #include "engine/core/paths.h"
+#include "engine/core/world.h"
 
 namespace {
 
@@ -69,6 +71,9 @@ int main(int argc, char** argv) {
     int code = 0;
     if (options.dumpSettings) {
         vxapp::DumpSettings(engine::Paths::Data("settings.db"), std::cout);
+    } else if (options.checkContent) {
+        engine::World world;
+        code = vxapp::CheckContent(world, std::cout) > 0 ? 1 : 0;
     } else {
         std::unique_ptr<StdoutReserve> reserve;
         if (options.report == "-") reserve = std::make_unique<StdoutReserve>();

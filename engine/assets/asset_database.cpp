@@ -223,6 +223,12 @@ std::shared_ptr<const void> AssetDatabase::LoadAny(const std::string& path, std:
     return LoadRecord(path, requested, false);
 }
 
+std::shared_ptr<const void> AssetDatabase::LoadAnyRecord(const std::string& path) {
+    std::lock_guard lock(_mutex);
+    if (!CheckPath(path)) return nullptr;
+    return LoadRecord(path, nullptr, false);
+}
+
 std::shared_ptr<const void> AssetDatabase::LoadRecord(const std::string& path, const TypeInfo* requested,
                                                        bool quietOnOtherType) {
     auto it = _records.find(path);

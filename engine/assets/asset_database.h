@@ -54,6 +54,8 @@ public:
         return out;
     }
 
+    /// A data asset of whatever record type its "type" names; null after an error line when it cannot be read.
+    std::shared_ptr<const void> LoadAnyRecord(const std::string& path);
     /// Loads any registered kind: data assets of registered record types, or kinds with a loader.
     std::shared_ptr<const void> LoadAny(const std::string& path, std::type_index type);
     std::vector<std::shared_ptr<const void>> LoadAllAny(const std::string& folder, std::type_index type);

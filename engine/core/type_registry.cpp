@@ -139,8 +139,30 @@ void TypeRegistry::ReadFields(const TypeInfo& type, void* self, const nlohmann::
             fieldCtx.Error("unknown field '" + it.key() + "' of " + type.name);
             continue;
         }
+        f->limits.Check(it.value(), fieldCtx);
         f->read(target, it.value(), fieldCtx);
     }
+}
+
+bool FieldLimits::Check(const nlohmann::json& value, const FieldContext& ctx) const {
+    if (!least && !most) return true;
+    if (value.is_array()) {
+        bool ok = true;
+        for (std::size_t i = 0; i < value.size(); ++i) ok = Check(value[i], ctx.At(i)) && ok;
+        return ok;
+    }
+    if (!value.is_number()) return true;  // the field's reader reports a wrong type
+    const double v = value.get<double>();
+    if (least && (leastExclusive ? !(v > *least) : !(v >= *least))) {
+        ctx.Error(fmt::format("{} is {} {}", value.dump(), leastExclusive ? "not above" : "below the least allowed value",
+                              *least));
+        return false;
+    }
+    if (most && !(v <= *most)) {
+        ctx.Error(fmt::format("{} is above the most allowed value {}", value.dump(), *most));
+        return false;
+    }
+    return true;
 }
 
 nlohmann::json TypeRegistry::WriteFields(const TypeInfo& type, const void* self) {

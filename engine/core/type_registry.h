@@ -37,8 +37,19 @@ struct FieldContext {
     FieldContext At(std::size_t index) const;
 };
 
+/// The numbers a field accepts; a value outside is an error line naming the file and path (the value
+/// is still read: the component's own code keeps it safe). Arrays of numbers are checked element-wise.
+struct FieldLimits {
+    std::optional<double> least;
+    bool leastExclusive = false;
+    std::optional<double> most;
+    /// Logs and answers false when `value` holds a number outside the limits.
+    bool Check(const nlohmann::json& value, const FieldContext& ctx) const;
+};
+
 struct FieldInfo {
     std::string name;
+    FieldLimits limits;
     std::function<void(void* self, const nlohmann::json& value, const FieldContext& ctx)> read;
     std::function<nlohmann::json(const void* self)> write;
 };
@@ -174,6 +185,14 @@ public:
         return *this;
     }
 
+    /// Limits of the field registered last: at least `v`, above `v`, at most `v`.
+    TypeBuilder& AtLeast(double v) { return SetLeast(v, false); }
+    TypeBuilder& Above(double v) { return SetLeast(v, true); }
+    TypeBuilder& AtMost(double v) {
+        if (!_info.fields.empty()) _info.fields.back().limits.most = v;
+        return *this;
+    }
+
     template <class... Args>
     TypeBuilder& Event(std::string name, engine::Event<Args...> T::*member) {
         EventInfo e;
@@ -217,6 +236,14 @@ public:
     }
 
 private:
+    TypeBuilder& SetLeast(double v, bool exclusive) {
+        if (!_info.fields.empty()) {
+            _info.fields.back().limits.least = v;
+            _info.fields.back().limits.leastExclusive = exclusive;
+        }
+        return *this;
+    }
+
     TypeInfo& _info;
 };
 

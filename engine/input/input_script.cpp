@@ -169,6 +169,26 @@ struct ScriptPlayer {
     }
 };
 
+// A script made on another screen (a recording from a window) plays at the same places relative to
+// this screen.
+void ScaleToScreen(const nlohmann::json& doc, const std::string& path, Vec2 screen, std::vector<ScriptEvent>& events) {
+    if (!doc.contains("screen")) return;
+    const nlohmann::json& size = doc["screen"];
+    if (!size.is_array() || size.size() != 2 || !size[0].is_number() || !size[1].is_number() ||
+        !(size[0].get<double>() >= 1) || !(size[1].get<double>() >= 1) || size[0].get<double>() > kMaxScriptCoordinate ||
+        size[1].get<double>() > kMaxScriptCoordinate) {
+        Log::Error(path + ": screen: expected [width, height] in pixels; positions are played as they are");
+        return;
+    }
+    const Vec2 recorded{static_cast<float>(size[0].get<double>()), static_cast<float>(size[1].get<double>())};
+    if (recorded == screen) return;
+    Log::Info(fmt::format("{}: recorded on a {}x{} screen; positions scaled to {}x{}", path, recorded.x, recorded.y,
+                          screen.x, screen.y));
+    const Vec2 factor = screen / recorded;
+    for (ScriptEvent& e : events)
+        if (e.hasPosition) e.position *= factor;
+}
+
 }  // namespace
 
 bool PlayInputScript(World& world, const std::string& path) {
@@ -195,6 +215,7 @@ bool PlayInputScript(World& world, const std::string& path) {
         ScriptEvent e;
         if (ReadEvent(list[i], path, i, e)) player->events.push_back(std::move(e));
     }
+    ScaleToScreen(doc, path, player->input->ScreenSize(), player->events);
     std::stable_sort(player->events.begin(), player->events.end(),
                      [](const ScriptEvent& a, const ScriptEvent& b) { return a.t < b.t; });
     player->input->AddFeeder([player] { return player->Feed(); });

@@ -18,6 +18,8 @@ namespace engine::input {
 /// file cannot be read at all, after an error naming the file (and line, column and JSON path of a
 /// syntax error).
 /// Optional members: "finger" (index, default 0) on down/move/up; "x"/"y" on "up" (a last move).
+/// Optional "screen": [width, height]: the screen the script was made on; positions are scaled to the
+/// screen in use when it differs (one information line says so).
 /// A "key" event presses the key: down at its time, up at the next frame. A "focus" event is the window
 /// losing ("focused": false) or gaining the input focus.
 /// A "tap" presses a finger like a key, at "x"/"y" or on the visible UI element whose object is named

@@ -104,6 +104,8 @@ void InputSystem::OnInputPhase() {
         return std::find_if(_fingers.begin(), _fingers.end(), [&](const Finger& f) { return f.index == index; });
     };
     for (const Pending& e : queue) {
+        Applied.Raise(AppliedInput{static_cast<AppliedInput::Kind>(static_cast<int>(e.kind)), e.index, e.position,
+                                   e.key, e.down});
         switch (e.kind) {
             case Kind::Down: {
                 auto it = find(e.index);

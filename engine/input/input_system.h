@@ -29,6 +29,16 @@ struct Finger {
     Vec2 ScreenDelta() const { return screenPosition - lastScreenPosition; }
 };
 
+/// One finger or key event as the input phase applies it (for recording play).
+struct AppliedInput {
+    enum class Kind { Down, Move, Up, Key, Focus };
+    Kind kind = Kind::Down;
+    int finger = 0;
+    Vec2 position{0};
+    std::string key;
+    bool keyDown = false;  ///< a key going down; for Focus, the focus gained
+};
+
 /// The world's fingers and keys, fed by the window back end or by injected (scripted) events during
 /// the input phase of each frame. Events are raised only while a TouchInput component is active and
 /// enabled (the central component that gates touch input) -- or always when no TouchInput exists and
@@ -56,6 +66,8 @@ public:
     /// Whether the window has the focus (true until a loss is applied).
     bool HasFocus() const { return _hasFocus; }
 
+    /// Every injected event, window or script, in the order the input phase applies it.
+    Event<const AppliedInput&> Applied;
     /// Fingers currently on the screen, in the order they went down. Kept up to date whatever the gate.
     const std::vector<Finger>& Fingers() const { return _fingers; }
     /// Screen size in pixels (window drawable size, or the headless size).

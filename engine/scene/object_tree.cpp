@@ -78,6 +78,7 @@ std::vector<SceneObject*> ObjectTree::Build(World& world, Scene* scene, Transfor
                     t = t->Base();
                 }
                 ctx.path = f.path;
+                f.info->limits.Check(*f.value, ctx);
                 f.info->read(target, *f.value, ctx);
             }
         }

@@ -8,6 +8,9 @@
 namespace Vortanix {
 
 PersistantData PersistantData::GetData() {
+    // A first launch has no record yet: that is a fresh start, not a fault worth an error line.
+    std::error_code ec;
+    if (!std::filesystem::exists(Helpers::Utils::SaveFilePath(FileName), ec)) return PersistantData{};
     return Helpers::Utils::LoadSerializable<PersistantData>(FileName).value_or(PersistantData{});
 }
 

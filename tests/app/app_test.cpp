@@ -140,20 +140,15 @@ TEST_F(AppTest, BadOptionsAreRefusedWithAMessage) {
     }
 }
 
-// The shipped content: the first build scene runs its 600 headless frames without an error line, but
-// for the one a first launch logs when it looks for the player's save file.
+// The shipped content: the first build scene runs its 600 headless frames from a fresh data folder
+// without an error line (a first launch has no save file yet, and that is no fault).
 TEST_F(AppTest, ShippedGameRunsHeadlessWithoutErrors) {
     RunResult r = Run("--headless --autostart --frames 600 --report -", VX_SHIPPED_ASSETS);
     ASSERT_EQ(r.exitCode, 0) << r.err;
     nlohmann::json report = nlohmann::json::parse(r.out, nullptr, false);
     ASSERT_TRUE(report.is_object()) << r.out;
     EXPECT_EQ(report["frames"], 600);
-    int firstLaunch = 0;
-    std::size_t pos = 0;
-    for (std::size_t at; (at = r.err.find("[error] File not found in ", pos)) != std::string::npos; pos = at + 1)
-        ++firstLaunch;
-    EXPECT_LE(firstLaunch, 1) << r.err;
-    EXPECT_EQ(report["errors"].get<int>() - firstLaunch, 0) << r.err;
+    EXPECT_EQ(report["errors"].get<int>(), 0) << r.err;
 }
 
 // Without --autostart the shipped game waits on its start screen; a tap on the open screen (its middle,

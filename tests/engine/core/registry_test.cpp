@@ -57,8 +57,8 @@ struct Numbers {
 }  // namespace regtest
 
 ENGINE_TYPE(regtest::Stats, "Tests.Stats") {
-    t.Field("hp", &regtest::Stats::hp);
-    t.Field("speeds", &regtest::Stats::speeds);
+    t.Field("hp", &regtest::Stats::hp).AtLeast(1);
+    t.Field("speeds", &regtest::Stats::speeds).Above(0).AtMost(10);
 }
 ENGINE_TYPE(regtest::Base, "Tests.Base") {
     t.Field("speed", &regtest::Base::speed);
@@ -117,6 +117,23 @@ TEST(RegistryTest, BadValuesAndUnknownFieldsNameTheFileAndPath) {
     EXPECT_TRUE(tw.HasError("scenes/x.json: /objects/0/components/0/stats/hp: expected a number"));
     EXPECT_FLOAT_EQ(g->speed, 4.f);  // the good field still applies
     EXPECT_EQ(g->count, 0);
+}
+
+// Limits are reported against the file and path, element by element for arrays, and the values are
+// still read (the component keeps itself safe), so a checker can list every value out of range.
+TEST(RegistryTest, ValuesOutsideTheFieldsLimitsAreErrorsNamingThePlace) {
+    vxtest::TestWorld tw;
+    regtest::Stats stats;
+    FieldContext ctx;
+    ctx.file = "data/x.json";
+    TypeRegistry::ReadFields(*TypeRegistry::Find<regtest::Stats>(), &stats,
+                             nlohmann::json::parse(R"({"hp": 0, "speeds": [1, 0, 10, 11]})"), ctx);
+    EXPECT_TRUE(tw.HasError("data/x.json: /hp: 0 is below the least allowed value 1"));
+    EXPECT_TRUE(tw.HasError("data/x.json: /speeds/1: 0 is not above 0"));
+    EXPECT_TRUE(tw.HasError("data/x.json: /speeds/3: 11 is above the most allowed value 10"));
+    EXPECT_EQ(tw.ErrorCount(), 3);
+    EXPECT_EQ(stats.hp, 0);
+    EXPECT_EQ(stats.speeds.size(), 4u);
 }
 
 // A number that does not fit its field is an error naming the place, and the field keeps its value;

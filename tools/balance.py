@@ -1,0 +1,151 @@
+#!/usr/bin/env python3
+"""Balance runs: M seeded autoplay sessions per level, played headless in parallel processes, summed up
+as a Markdown table, a CSV file and an SVG chart.
+
+    tools/balance.py [--runs 20] [--levels 1,2,3] [--jobs N] [--out balance/] [--binary build/vortanix]
+
+Each run starts from a fresh data folder at the given level (--level) with its own seed and plays one
+session (--sessions 1) to its win or loss, capped at --max-seconds of game time. What a run reports is
+the scripted player's record of the session (the report's "bot" member).
+"""
+import argparse
+import collections
+import csv
+import json
+import os
+import statistics
+import subprocess
+import sys
+import tempfile
+from concurrent.futures import ThreadPoolExecutor
+
+
+def run_one(binary, level, seed, max_seconds):
+    with tempfile.TemporaryDirectory(prefix="vx-balance-") as data:
+        cmd = [binary, "--headless", "--autoplay", "--sessions", "1", "--level", str(level), "--seed", str(seed),
+               "--seconds", str(max_seconds), "--data-dir", data, "--report", "-"]
+        done = subprocess.run(cmd, capture_output=True, text=True)
+        if done.returncode != 0:
+            return {"level": level, "seed": seed, "error": done.stderr[-400:]}
+        report = json.loads(done.stdout)
+        sessions = report.get("bot", {}).get("sessions", [])
+        session = sessions[0] if sessions else {"result": "playing"}
+        session.update({"seed": seed, "level": level, "errors": report.get("errors", 0),
+                        "totalWaves": report.get("wave", {}).get("total", 0)})
+        return session
+
+
+def median(values):
+    values = [v for v in values if v is not None]
+    return statistics.median(values) if values else None
+
+
+def fmt(v, digits=1):
+    return "–" if v is None else f"{v:.{digits}f}"
+
+
+def summarise(runs):
+    by_level = collections.defaultdict(list)
+    for r in runs:
+        by_level[r["level"]].append(r)
+    rows = []
+    for level in sorted(by_level):
+        rs = [r for r in by_level[level] if "error" not in r]
+        won = sum(r["result"] == "won" for r in rs)
+        waves = [r["wavesCleared"] for r in rs]
+        damage_per_wave = [r["damageTaken"] / max(1, r["wavesCleared"] + (r["result"] != "won")) for r in rs]
+        rows.append({
+            "level": level,
+            "runs": len(rs),
+            "failedRuns": len(by_level[level]) - len(rs),
+            "winRate": won / len(rs) if rs else 0,
+            "medianWavesReached": median(waves),
+            "totalWaves": rs[0]["totalWaves"] if rs else 0,
+            "medianSessionSeconds": median([r["gameSeconds"] for r in rs]),
+            "medianFirstKillSeconds": median([r["firstKillSeconds"] for r in rs]),
+            "medianFirstLevelUpSeconds": median([r["firstLevelUpSeconds"] for r in rs]),
+            "levelUpShare": sum(r["firstLevelUpSeconds"] is not None for r in rs) / len(rs) if rs else 0,
+            "medianDamagePerWave": median(damage_per_wave),
+            "errorLines": sum(r["errors"] for r in rs),
+        })
+    picks = collections.Counter(g for r in runs if "error" not in r for g in r.get("picked", []))
+    return rows, picks
+
+
+def write_markdown(path, rows, picks):
+    with open(path, "w") as f:
+        f.write("| level | runs | win rate | waves reached (median) | session s | first kill s | first level-up s "
+                "| runs with a level-up | damage per wave | error lines |\n")
+        f.write("|---|---|---|---|---|---|---|---|---|---|\n")
+        for r in rows:
+            f.write(f"| {r['level']} | {r['runs']} | {r['winRate']:.0%} | {fmt(r['medianWavesReached'], 0)}/"
+                    f"{r['totalWaves']} | {fmt(r['medianSessionSeconds'])} | {fmt(r['medianFirstKillSeconds'])} | "
+                    f"{fmt(r['medianFirstLevelUpSeconds'])} | {r['levelUpShare']:.0%} | "
+                    f"{fmt(r['medianDamagePerWave'])} | {r['errorLines']} |\n")
+        if picks:
+            common = picks.most_common()
+            f.write("\nMost picked: " + ", ".join(f"{g} ({n})" for g, n in common[:3]) + "  \n")
+            f.write("Least picked: " + ", ".join(f"{g} ({n})" for g, n in common[-3:]) + "\n")
+
+
+def write_csv(path, rows):
+    with open(path, "w", newline="") as f:
+        w = csv.DictWriter(f, fieldnames=list(rows[0].keys()) if rows else ["level"])
+        w.writeheader()
+        w.writerows(rows)
+
+
+def write_svg(path, rows):
+    """Win rate per level as bars, with the median waves reached written above each."""
+    width, height, margin, bar = 120 + 140 * len(rows), 320, 50, 80
+    parts = [f'<svg xmlns="http://www.w3.org/2000/svg" width="{width}" height="{height}" font-family="sans-serif">',
+             f'<rect width="{width}" height="{height}" fill="#141B2A"/>',
+             f'<text x="{margin}" y="28" fill="#FFFFFF" font-size="18">Win rate per level</text>']
+    plot = height - 2 * margin
+    for i, r in enumerate(rows):
+        x = margin + 20 + i * 140
+        h = plot * r["winRate"]
+        y = height - margin - h
+        parts.append(f'<rect x="{x}" y="{y:.1f}" width="{bar}" height="{h:.1f}" fill="#FF8A1F" rx="6"/>')
+        parts.append(f'<text x="{x + bar / 2}" y="{y - 8:.1f}" fill="#FFD23F" font-size="15" text-anchor="middle">'
+                     f'{r["winRate"]:.0%}</text>')
+        parts.append(f'<text x="{x + bar / 2}" y="{height - margin + 22}" fill="#FFFFFF" font-size="15" '
+                     f'text-anchor="middle">level {r["level"]}</text>')
+    parts.append(f'<line x1="{margin}" y1="{height - margin}" x2="{width - margin}" y2="{height - margin}" '
+                 f'stroke="#FFFFFF" stroke-width="1"/>')
+    parts.append("</svg>")
+    with open(path, "w") as f:
+        f.write("\n".join(parts) + "\n")
+
+
+def main():
+    here = os.path.dirname(os.path.abspath(__file__))
+    p = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    p.add_argument("--runs", type=int, default=20, help="sessions per level")
+    p.add_argument("--levels", default="1,2,3")
+    p.add_argument("--jobs", type=int, default=os.cpu_count())
+    p.add_argument("--out", default="balance")
+    p.add_argument("--binary", default=os.path.join(here, "..", "build", "vortanix"))
+    p.add_argument("--max-seconds", type=float, default=900)
+    p.add_argument("--first-seed", type=int, default=1)
+    a = p.parse_args()
+    levels = [int(v) for v in a.levels.split(",") if v]
+    jobs = [(lvl, a.first_seed + i) for lvl in levels for i in range(a.runs)]
+    with ThreadPoolExecutor(max_workers=max(1, a.jobs)) as pool:
+        runs = list(pool.map(lambda job: run_one(a.binary, job[0], job[1], a.max_seconds), jobs))
+    failed = [r for r in runs if "error" in r]
+    for r in failed:
+        print(f"level {r['level']} seed {r['seed']} failed: {r['error']}", file=sys.stderr)
+    rows, picks = summarise(runs)
+    os.makedirs(a.out, exist_ok=True)
+    write_markdown(os.path.join(a.out, "balance.md"), rows, picks)
+    write_csv(os.path.join(a.out, "balance.csv"), rows)
+    write_svg(os.path.join(a.out, "balance.svg"), rows)
+    with open(os.path.join(a.out, "runs.json"), "w") as f:
+        json.dump(runs, f, indent=1)
+    print(open(os.path.join(a.out, "balance.md")).read())
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
