@@ -261,7 +261,8 @@ def arena_objects():
                         "wavePromptAnimationDuration": 0.5, "wavePromptPunchScale": 0.1,
                         "wavePromptPunchDuration": 0.5, "wavePromptCloseDelay": 0.5, "waveText": 957},
                        {"type": "Vortanix.WaveLogic.WaveProgressUI", "fillImage": 974, "progressText": 972,
-                        "waveNameText": 971, "fillSpeed": 10}],
+                        "waveNameText": 971, "fillSpeed": 10},
+                       {"type": "Core.UI.GameplayOnlyParts", "parts": [970], "closeOnEnd": [955]}],
         "children": [
             {"id": 955, "name": "WavePrompt", "components": [rect([0.5, 0.5], [0, 380], [960, 150]),
                                                                 image("#141B2AD9")],

@@ -5,6 +5,7 @@
 #include "engine/ui/text.h"
 #include "engine/ui/world_text.h"
 #include "game/core/chronometer.h"
+#include "game/core/gameplay_only_parts.h"
 #include "game/core/multi_command_per_frame.h"
 #include "game/core/text_controller.h"
 #include "game/core/touch_event.h"
@@ -167,4 +168,28 @@ TEST(Utils, HelpersOnGeometryAndTags) {
     EXPECT_NEAR(p.y, p.x * 2, 1e-4);
     EXPECT_GE(p.x, 1 - 1e-4);
     EXPECT_LE(p.x, 9 + 1e-4);
+}
+
+// Play-only interface stays off the start and end screens; parts shown by their own owners (the
+// countdown prompt) are only closed at the end, never opened by it.
+TEST(GameplayOnlyParts, ShowWhilePlayingAndCloseAtTheEnd) {
+    vxtest::CoreFixture f;
+    f.AddManagers(true, false);
+    auto& counter = f.tw.Create("Counter");
+    auto& prompt = f.tw.Create("Prompt");
+    auto* only = f.tw.CreateWith<Core::UI::GameplayOnlyParts>("Parts");
+    only->parts.emplace_back(&counter);
+    only->closeOnEnd.emplace_back(&prompt);
+    f.tw.Step();
+    EXPECT_FALSE(counter.ActiveSelf());
+    EXPECT_TRUE(prompt.ActiveSelf());
+
+    f.core->StartGame();
+    EXPECT_TRUE(counter.ActiveSelf());
+    f.core->LostGame();
+    EXPECT_FALSE(counter.ActiveSelf());
+    EXPECT_FALSE(prompt.ActiveSelf());
+    f.core->StartGame();
+    EXPECT_TRUE(counter.ActiveSelf());
+    EXPECT_FALSE(prompt.ActiveSelf()) << "its owner opens it";
 }
