@@ -52,11 +52,17 @@ public:
             if (!p) return;
             engine::Transform& t = p->Owner().GetTransform();
             HealthController* h = p->Health();
+            // The weapon types the car has switched on, as a player sees them firing.
+            nlohmann::json weapons = nlohmann::json::array();
+            if (::RCarController* rig = p->RCarController())
+                for (const auto& [type, weapon] : rig->WeaponControllers)
+                    if (rig->IsGunActive(type)) weapons.push_back(static_cast<int>(type));
             report["player"] = {{"position", Vector(t.Position())},
                                 {"forward", Vector(t.Forward())},
                                 {"speed", p->Speed()},
                                 {"health", h ? h->health : 0.f},
-                                {"maxHealth", h ? h->InitialHealth() : 0.f}};
+                                {"maxHealth", h ? h->InitialHealth() : 0.f},
+                                {"weapons", weapons}};
         });
     }
 };

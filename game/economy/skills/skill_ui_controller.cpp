@@ -2,7 +2,10 @@
 
 #include <algorithm>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/core/log.h"
+#include "engine/core/world.h"
 #include "engine/core/type_registry.h"
 #include "game/core/action_manager.h"
 #include "game/economy/consumables/consumable_controller.h"
@@ -26,9 +29,28 @@ WeaponController* CarWeapon(WeaponType type) {
     return it != rig->WeaponControllers.end() ? it->second : nullptr;
 }
 
+/// Adds the bar's cells to the --report summary (the guid shown in each cell, null for an empty one).
+class SkillBarReport {
+public:
+    explicit SkillBarReport(engine::World& world) {
+        world.reportWriters.push_back([&world](nlohmann::json& report) {
+            SkillUIController* bar = world.FindFirst<SkillUIController>(true);
+            if (!bar) return;
+            auto row = [](const std::vector<engine::Ref<SkillCell>>& cells) {
+                nlohmann::json out = nlohmann::json::array();
+                for (const auto& cell : cells)
+                    out.push_back(cell && !cell->IsLocked() ? nlohmann::json(cell->BoundGuid()) : nlohmann::json());
+                return out;
+            };
+            report["skillBar"] = {{"weapons", row(bar->weaponCells)}, {"upgrades", row(bar->skillCells)}};
+        });
+    }
+};
+
 }  // namespace
 
 void SkillUIController::OnFirstFrame() {
+    GetWorld().Service<SkillBarReport>();
     if (auto* actions = Managers::ActionManager::Instance())
         _onNewLevelLoaded = actions->OnNewLevelLoaded.Connect([this] { BindToLevel(); });
     // A level already in place has its consumable controller; otherwise the level's load binds.
