@@ -172,12 +172,20 @@ def in_game_screen():
 
 # --- end screen -------------------------------------------------------------------------------------
 
+def kills_count():
+    """The session's kills, counted up from 0 each time the panel shows."""
+    return obj("Kills", [rect((0, 1), (1, 1), (0.5, 1), (0, -455), (0, 80)), text("", 54, WHITE),
+                         {"type": "Vortanix.CountUpText", "prefix": "ENEMIES DOWN  ", "suffix": "", "countType": 0,
+                          "totalCountUpTime": 1.2}])
+
+
 def panel(name, title, title_colour, subtitle_obj, button_obj, oid, accent, title_size=104):
     back = obj("Card", [centred(0, 0, 880, 860), image("round", NAVY_SOLID, sliced=True, raycast=True)],
                [obj("Accent", [rect((0, 1), (1, 1), (0.5, 1), (0, 0), (0, 26)), image("round", accent, sliced=True)]),
                 label("Title", rect((0, 1), (1, 1), (0.5, 1), (0, -110), (0, 170)), title, title_size, title_colour,
                       drop=10),
                 subtitle_obj,
+                kills_count(),
                 button_obj])
     return obj(name, [centred(0, 60, 880, 860)], [back], active=False, oid=oid)
 

@@ -132,7 +132,7 @@ void AutoPlayer::LiftThumb() {
 void AutoPlayer::Steer(double now) {
     if (now < _nextDecision && _thumbDown) return;
     _nextDecision = now + _settings.decisionSeconds;
-    const std::optional<engine::Vec2> direction = ChooseDirection();
+    const std::optional<engine::Vec2> direction = ChooseDirection(now);
     if (!direction) {
         LiftThumb();
         return;
@@ -156,11 +156,32 @@ bool AutoPlayer::WantsGarage() const {
     return stillToPay > 0 && core->GameMoney() >= _settings.garageMoneyShare * stillToPay;
 }
 
-std::optional<engine::Vec2> AutoPlayer::ChooseDirection() {
+std::optional<engine::Vec2> AutoPlayer::Escape(double now, engine::Vec2 heading, float speed) {
+    const AutoplaySettings& s = _settings;
+    if (now < _escapeUntil) return -heading;
+    if (speed >= s.stuckSpeed || !_thumbDown) {
+        _slowSince = -1;
+        return std::nullopt;
+    }
+    if (_slowSince < 0) _slowSince = now;
+    if (now - _slowSince < s.stuckSeconds) return std::nullopt;
+    _slowSince = -1;
+    _escapeUntil = now + s.escapeSeconds;
+    return -heading;
+}
+
+std::optional<engine::Vec2> AutoPlayer::ChooseDirection(double now) {
     auto* player = PlayerController::Instance();
     if (!player) return std::nullopt;
-    const engine::Vec2 car = Flat(player->GetTransform().Position());
+    const engine::Vec2 position = Flat(player->GetTransform().Position());
+    engine::Vec2 heading = Flat(player->GetTransform().Forward());
+    heading = glm::length(heading) > 1e-3f ? glm::normalize(heading) : engine::Vec2(0, 1);
+    const float speed = player->Speed();
     const AutoplaySettings& s = _settings;
+    if (auto escape = Escape(now, heading, speed)) return *escape;
+    const engine::Vec2 car = position;
+    // Walls are judged where the car will be, so it turns before it reaches them.
+    const engine::Vec2 ahead = position + heading * speed * s.lookAheadSeconds;
     engine::Vec2 pull{0};
 
     if (WantsGarage()) {
@@ -208,7 +229,7 @@ std::optional<engine::Vec2> AutoPlayer::ChooseDirection() {
     // Walls: turn back inside the margin, harder the closer.
     for (int axis = 0; axis < 2; ++axis) {
         const float half = axis == 0 ? s.arenaHalfSize.x : s.arenaHalfSize.y;
-        const float p = axis == 0 ? car.x : car.y;
+        const float p = axis == 0 ? ahead.x : ahead.y;
         const float depth = std::abs(p) - (half - s.wallMargin);
         if (depth > 0) {
             engine::Vec2 away{0};

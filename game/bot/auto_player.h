@@ -36,7 +36,9 @@ private:
     void PickCard();
     void Steer(double now);
     /// Where to drive (world x, z), or nothing to stand still.
-    std::optional<engine::Vec2> ChooseDirection();
+    std::optional<engine::Vec2> ChooseDirection(double now);
+    /// While stuck: the stick pointed back past the car, so it backs out and turns.
+    std::optional<engine::Vec2> Escape(double now, engine::Vec2 heading, float speed);
     bool WantsGarage() const;
     void LiftThumb();
     engine::Vec2 ScreenSize() const;
@@ -55,6 +57,8 @@ private:
     bool _thumbDown = false;
     double _nextDecision = 0;
     float _wanderAngle = 0;
+    double _slowSince = -1;     // unscaled time the car became stuck-slow, -1 while it moves
+    double _escapeUntil = -1;   // backing out of a wall or a crowd until then
     engine::Vec2 _lastDirection{0, 1};
 };
 

@@ -17,5 +17,7 @@ ENGINE_TYPE(Vortanix::Bot::AutoplaySettings, "AutoplaySettings") {
     t.Field("dangerWeight", &C::dangerWeight).Field("carDangerFactor", &C::carDangerFactor);
     t.Field("arenaHalfSize", &C::arenaHalfSize).Field("wallMargin", &C::wallMargin);
     t.Field("wallWeight", &C::wallWeight).Field("wanderWeight", &C::wanderWeight);
+    t.Field("lookAheadSeconds", &C::lookAheadSeconds).AtLeast(0).Field("stuckSpeed", &C::stuckSpeed).AtLeast(0);
+    t.Field("stuckSeconds", &C::stuckSeconds).AtLeast(0).Field("escapeSeconds", &C::escapeSeconds).AtLeast(0);
     t.Field("garageMoneyShare", &C::garageMoneyShare).Field("garageWeight", &C::garageWeight);
 }

@@ -48,6 +48,13 @@ struct AutoplaySettings {
     float wallMargin = 5;
     float wallWeight = 3;
     float wanderWeight = 0.35f;
+    /// Seconds ahead the car's path is judged against the walls.
+    float lookAheadSeconds = 0.8f;
+    /// Slower than this (units per second) for `stuckSeconds` with the thumb down: the car is stuck,
+    /// and the stick points back past the car for `escapeSeconds` (the car backs out and turns).
+    float stuckSpeed = 1.5f;
+    float stuckSeconds = 0.8f;
+    float escapeSeconds = 1.2f;
     /// Drives to the garage when the money carried pays this share of what the next level still costs.
     float garageMoneyShare = 0.8f;
     float garageWeight = 6;

@@ -8,7 +8,8 @@
 
 namespace Vortanix {
 
-void CountUpText::OnCreated() {
+// Read at every showing: a result screen shown again later counts up to the value of that moment.
+void CountUpText::OnEnabled() {
     int target = 0;
     if (type == TotalMoneyEarned) {
         TotalMoneyCounter* counter = TotalMoneyCounter::Instance();
@@ -19,7 +20,7 @@ void CountUpText::OnCreated() {
         if (!waves) return;
         target = type == EnemyKilled ? waves->TotalDeadCount() : waves->WaveIndex();
     }
-    if (Owner().ActiveInHierarchy()) StartRoutine(CountUp(target));
+    StartRoutine(CountUp(target));
 }
 
 engine::Routine CountUpText::CountUp(int target) {

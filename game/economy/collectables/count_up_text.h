@@ -5,7 +5,8 @@
 namespace Vortanix {
 
 /// Counts a number up from 0 on its text over `totalCountUpTime` seconds of unscaled time (so it runs
-/// while the game is slowed or paused), ending exactly on the number.
+/// while the game is slowed or paused), ending exactly on the number. The number is read each time the
+/// text is shown.
 class CountUpText : public Core::UI::TextController {
 public:
     enum Types : int {
@@ -16,7 +17,7 @@ public:
     Types type = EnemyKilled;
     float totalCountUpTime = 2;
 
-    void OnCreated() override;
+    void OnEnabled() override;
 
 private:
     engine::Routine CountUp(int target);

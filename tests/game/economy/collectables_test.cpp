@@ -33,7 +33,8 @@ public:
 /// Stands in for the wave spawner's counts.
 class WaveCounts : public engine::Component, public Vortanix::IWaveCounts {
 public:
-    int TotalDeadCount() const override { return 42; }
+    int dead = 42;
+    int TotalDeadCount() const override { return dead; }
     int WaveIndex() const override { return 7; }
 };
 
@@ -329,6 +330,13 @@ TEST_F(CollectablesTest, CountUpOfWaveCountsNeedsTheWaveSpawner) {
     Step(20);
     EXPECT_EQ(kills->GetComponent<engine::ui::Text>()->text, "42");
     EXPECT_EQ(waves->GetComponent<engine::ui::Text>()->text, "7");
+
+    // Shown again later, it counts to the value of that moment.
+    kills->Owner().SetActive(false);
+    tw.world.FindFirst<WaveCounts>()->dead = 50;
+    kills->Owner().SetActive(true);
+    Step(20);
+    EXPECT_EQ(kills->GetComponent<engine::ui::Text>()->text, "50");
 }
 
 }  // namespace
