@@ -16,7 +16,9 @@ float EaseInOut(float t) {
 VirtualCamera* CameraBrain::ChooseLive() {
     VirtualCamera* best = nullptr;
     std::uint64_t bestStamp = 0;
-    for (VirtualCamera* v : GetWorld().FindAll<VirtualCamera>()) {
+    for (const Ref<VirtualCamera>& ref : GetWorld().Service<VirtualCameraList>().active) {
+        VirtualCamera* v = ref.Get();
+        if (!v) continue;
         std::uint64_t stamp = v->ActivationStamp();
         if (!best || v->priority > best->priority || (v->priority == best->priority && stamp > bestStamp)) {
             best = v;

@@ -1,5 +1,7 @@
 #include "engine/render/virtual_camera.h"
 
+#include "engine/core/world.h"
+
 #include <atomic>
 
 #include "engine/core/type_registry.h"
@@ -16,6 +18,12 @@ std::uint64_t NextStamp() {
 void VirtualCamera::OnEnabled() {
     _stamp = NextStamp();
     _stampedPriority = priority;
+    GetWorld().Service<VirtualCameraList>().active.emplace_back(this);
+}
+
+void VirtualCamera::OnDisabled() {
+    auto& list = GetWorld().Service<VirtualCameraList>().active;
+    std::erase_if(list, [this](const Ref<VirtualCamera>& v) { return !v || v.Get() == this; });
 }
 
 void VirtualCamera::SetPriority(int value) {

@@ -1,5 +1,7 @@
 #pragma once
+
 #include <cstdint>
+#include <vector>
 
 #include "engine/core/component.h"
 #include "engine/core/math.h"
@@ -37,6 +39,15 @@ struct LookAtComposer {
     Vec3 trackedObjectOffset{0};
 };
 
+class VirtualCamera;
+
+/// The world's active virtual cameras, so the brain need not search the scene every frame.
+/// One per world: World::Service<VirtualCameraList>().
+struct VirtualCameraList {
+    explicit VirtualCameraList(World&) {}
+    std::vector<Ref<VirtualCamera>> active;
+};
+
 /// A camera placement the CameraBrain on the main camera may follow: the live virtual camera is the
 /// active one of highest priority, the most recently activated or re-prioritised among equals.
 /// Without a follow target the body stays at its own object's position; without a look-at target
@@ -69,6 +80,7 @@ public:
     std::uint64_t ActivationStamp();
 
     void OnEnabled() override;
+    void OnDisabled() override;
 
 private:
     std::uint64_t _stamp = 0;
