@@ -10,7 +10,8 @@
 // BM_WavePeakFrame: one whole frame (every hook, physics, crowd, tweens) plus the null renderer's
 // walk of the scene. BM_WavePeakGlRender: the same peak drawn by the GL back end in an offscreen
 // window, timing only the CPU side of Render (scene walk, batching, uploads and GL calls; the frame
-// is not waited for). Counters: mean and p95 (ms); the shares of the frame: physics step, crowd,
+// is not waited for). Counters: mean and p95 (ms); walkMs, the scene walk alone (batching and culling,
+// no GL); the draw calls, batches, instances and UI commands of the last frame; the shares of the frame: physics step, crowd,
 // tweens, null render walk, and hooksMs, the rest (every component's hooks, routines and the UI
 // build); the units alive; the resident memory at the peak (MB); and the longest frame of the
 // build-up (one that spawns a mini-wave).
@@ -36,8 +37,10 @@
 #include "engine/navigation/nav_mesh.h"
 #include "engine/physics/physics_world.h"
 #include "engine/render/gl_renderer.h"
+#include "engine/render/image_file.h"
 #include "engine/render/renderer.h"
 #include "engine/render/sdl_platform.h"
+#include "engine/render/ui_draw_list.h"
 #include "engine/scene/scene_manager.h"
 #include "engine/store/settings_store.h"
 #include "engine/tween/tween_manager.h"
@@ -224,6 +227,9 @@ void BM_WavePeakGlRender(benchmark::State& state) {
         return;
     }
     std::vector<double> frames;
+    engine::render::FrameBuilder walk;  // the scene walk alone, on a builder of its own
+    engine::render::FrameData walked;
+    double walkMs = 0;
     for (auto _ : state) {
         peak.world->Frame(1.0 / 60);
         const auto t0 = Clock::now();
@@ -231,9 +237,24 @@ void BM_WavePeakGlRender(benchmark::State& state) {
         frames.push_back(Since(t0));
         state.PauseTiming();
         peak.platform->EndFrame(*peak.world);  // swap outside the measure
+        const auto w0 = Clock::now();
+        walk.Build(*peak.world, sdl->DrawableSize(), walked);
+        walkMs += Since(w0);
         state.ResumeTiming();
     }
     Summarise(state, frames);
+    if (const char* png = std::getenv("VX_BENCH_PICTURE")) {  // the peak frame, to compare renderer changes
+        const int w = static_cast<int>(sdl->DrawableSize().x), h = static_cast<int>(sdl->DrawableSize().y);
+        sdl->GetRenderer()->Render(*peak.world, sdl->DrawableSize());
+        engine::render::WritePng(png, w, h, sdl->GetRenderer()->ReadPixels(w, h), true);
+    }
+    const auto& stats = sdl->GetRenderer()->Stats();
+    const auto& last = sdl->GetRenderer()->LastFrame();
+    state.counters["walkMs"] = walkMs / static_cast<double>(frames.size());
+    state.counters["drawCalls"] = stats.drawCalls;
+    state.counters["instances"] = stats.instances;
+    state.counters["batches"] = static_cast<double>(last.opaque.size() + last.transparent.size());
+    state.counters["uiCommands"] = last.ui ? static_cast<double>(last.ui->commands.size()) : 0;
     peak.Count(state);
 }
 BENCHMARK(BM_WavePeakGlRender)->Arg(0)->Iterations(120)->Unit(benchmark::kMillisecond);

@@ -6,6 +6,7 @@
 #include "engine/render/blob_shadow.h"
 #include "engine/render/camera.h"
 #include "engine/render/directional_light.h"
+#include "engine/render/frustum.h"
 #include "engine/render/material.h"
 #include "engine/render/mesh.h"
 #include "engine/render/mesh_renderer.h"
@@ -16,6 +17,10 @@
 namespace engine::render {
 
 namespace {
+
+// Outlines are pushed out in screen space, past the bounds of what they surround: keep what lies
+// within a tenth of the half-screen outside the view (outline widths are a few pixels).
+constexpr float kCullMargin = 0.1f;
 
 void AddParticles(ParticleSystem& ps, const FrameData& f, Vec3 right, Vec3 up, std::vector<ParticleBatch>& batches) {
     if (ps.ParticleCount() == 0) return;
@@ -77,10 +82,12 @@ void FrameBuilder::Build(World& world, Vec2 screenSize, FrameData& out) {
     // Batches are kept across frames (their instance vectors keep their capacity); the index maps a
     // mesh and material to its batch. Batches left empty this frame are dropped from the output only.
     for (auto& b : _all) b.instances.clear();
+    const Frustum frustum(out.projection * out.view, kCullMargin);
     for (MeshRenderer* r : scene.renderers) {
         const auto& mesh = r->GetMesh();
         if (!mesh || mesh->Vertices().empty()) continue;
         Mat4 model = r->MeshToWorld();
+        if (cam && !frustum.MayShow(model, mesh->BoundsMin(), mesh->BoundsMax())) continue;
         float depth = glm::dot(Vec3(model[3]) - out.cameraPosition, camForward);
         for (std::size_t s = 0; s < r->SlotCount(); ++s) {
             const auto& mat = r->DrawMaterial(s);
@@ -119,6 +126,7 @@ void FrameBuilder::Build(World& world, Vec2 screenSize, FrameData& out) {
         Vec3 p = s->GetTransform().Position();
         float d = s->radius * 2;
         Mat4 m = glm::translate(Mat4(1), Vec3(p.x, s->groundHeight, p.z));
+        if (cam && !frustum.MayShow(m, Vec3(-d, 0, -d) * 0.5f, Vec3(d, 0, d) * 0.5f)) continue;
         out.shadows.push_back({glm::scale(m, Vec3(d, 1, d)), Vec4(0, 0, 0, math::Clamp01(s->opacity))});
     }
     for (ParticleSystem* ps : scene.particleSystems) AddParticles(*ps, out, camRight, camUp, out.particles);

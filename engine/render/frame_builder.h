@@ -72,8 +72,9 @@ struct FrameStats {
     int triangles = 0;
 };
 
-/// Walks a world's RenderScene and fills FrameData: batches renderers by mesh and material for
-/// instancing, builds particle quads facing the main camera, collects blob shadows and the UI.
+/// Walks a world's RenderScene and fills FrameData: drops renderers and blob shadows whose bounds lie
+/// outside the main camera's view, batches the rest by mesh and material for instancing, builds
+/// particle quads facing the main camera, collects blob shadows and the UI.
 /// Keeps its buffers between frames so a steady scene allocates nothing.
 class FrameBuilder {
 public:

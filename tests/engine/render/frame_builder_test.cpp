@@ -39,7 +39,7 @@ struct FrameFixture : ::testing::Test {
 };
 
 TEST_F(FrameFixture, RenderersSharingMeshAndMaterialAreOneInstancedDraw) {
-    for (int i = 0; i < 100; ++i) Box({float(i % 10), float(i / 10), 0}, shared);
+    for (int i = 0; i < 100; ++i) Box({float(i % 10) * 0.5f - 2.5f, float(i / 10) * 0.5f - 2.5f, 0}, shared);
     EXPECT_EQ(Render().drawCalls, 1);
     EXPECT_EQ(Render().instances, 100);
     EXPECT_EQ(renderer->LastFrame().opaque.size(), 1u);
@@ -51,6 +51,22 @@ TEST_F(FrameFixture, RenderersSharingMeshAndMaterialAreOneInstancedDraw) {
     EXPECT_EQ(Render().drawCalls, 4);
     odd->Owner().SetActive(false);
     EXPECT_EQ(Render().drawCalls, 2);
+}
+
+TEST_F(FrameFixture, WhatLiesOutsideTheViewIsNotDrawn) {
+    // The camera at z = -10 looks along +z with a 60 degree field: at z = 0 the view spans about
+    // ±5.8 up and down and ±3.2 across at this aspect.
+    Box({0, 0, 0}, shared);
+    Box({0, 0, -20}, shared);           // behind the camera
+    Box({40, 0, 0}, shared)->Owner().AddComponent<BlobShadow>();  // far to the right, with its shadow
+    Box({0, -40, 0}, shared);  // below
+    auto* edge = Box({3.6f, 0, 0}, shared);  // centre outside, its side inside
+    edge->size = {1.2f, 1, 1};
+    Box({0, 0, 1100}, shared);  // beyond the far plane
+    auto* big = Box({0, 0, 1200}, shared);  // centred beyond it too, but long enough to reach into the view
+    big->size = {1, 1, 600};
+    EXPECT_EQ(Render().instances, 3);
+    EXPECT_TRUE(renderer->LastFrame().shadows.empty());
 }
 
 TEST_F(FrameFixture, BlendedBatchesDrawAfterOpaqueFarthestFirst) {
