@@ -49,8 +49,6 @@ unsigned Compile(GLenum kind, const char* source, const char* name) {
     return s;
 }
 
-void SetColor(int loc, Color c) { glUniform4f(loc, c.r, c.g, c.b, c.a); }
-
 }  // namespace
 
 int GlRenderer::Program::U(const char* name) {
@@ -141,10 +139,14 @@ GlRenderer::GpuMesh& GlRenderer::Upload(const std::shared_ptr<Mesh>& mesh) {
                                   reinterpret_cast<void*>(sizeof(Vec4) * i));
             glVertexAttribDivisor(4 + i, 1);
         }
-        glEnableVertexAttribArray(8);
-        glVertexAttribPointer(8, 4, GL_FLOAT, GL_FALSE, sizeof(InstanceData),
-                              reinterpret_cast<void*>(offsetof(InstanceData, tint)));
-        glVertexAttribDivisor(8, 1);
+        const std::pair<int, std::size_t> perInstance[] = {{8, offsetof(InstanceData, tint)},
+                                                            {10, offsetof(InstanceData, emission)},
+                                                            {11, offsetof(InstanceData, outlineColor)}};
+        for (auto [location, offset] : perInstance) {
+            glEnableVertexAttribArray(location);
+            glVertexAttribPointer(location, 4, GL_FLOAT, GL_FALSE, sizeof(InstanceData), reinterpret_cast<void*>(offset));
+            glVertexAttribDivisor(location, 1);
+        }
     }
     if (g.version != mesh->Version()) {
         glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
@@ -185,20 +187,14 @@ void GlRenderer::UploadInstances(const std::vector<InstanceData>& instances) {
                  GL_STREAM_DRAW);
 }
 
-void GlRenderer::ApplyBlend(const Material& m) {
-    bool blended = m.IsBlended() || m.IsKeywordEnabled("_ALPHABLEND_ON");
-    if (blended) {
+void GlRenderer::ApplyBlend(const MaterialDrawState& d) {
+    if (d.blending) {
         glEnable(GL_BLEND);
-        int src = m.GetInt("_SrcBlend"), dst = m.GetInt("_DstBlend");
-        if (src == 1 && dst == 0) {  // blend keyword without factors: plain alpha blending
-            src = static_cast<int>(BlendFactor::SrcAlpha);
-            dst = static_cast<int>(BlendFactor::OneMinusSrcAlpha);
-        }
-        glBlendFunc(BlendOf(src), BlendOf(dst));
+        glBlendFunc(BlendOf(static_cast<int>(d.srcBlend)), BlendOf(static_cast<int>(d.dstBlend)));
     } else {
         glDisable(GL_BLEND);
     }
-    glDepthMask(m.GetInt("_ZWrite") != 0 ? GL_TRUE : GL_FALSE);
+    glDepthMask(d.zWrite ? GL_TRUE : GL_FALSE);
 }
 
 void GlRenderer::DrawBatches(const std::vector<const DrawBatch*>& batches, const FrameData& f, Mat4 vp,
@@ -210,16 +206,14 @@ void GlRenderer::DrawBatches(const std::vector<const DrawBatch*>& batches, const
     glUniform3f(_lit.U("uSkyAmbient"), f.skyAmbient.r, f.skyAmbient.g, f.skyAmbient.b);
     glUniform3f(_lit.U("uGroundAmbient"), f.groundAmbient.r, f.groundAmbient.g, f.groundAmbient.b);
     glUniform1i(_lit.U("uBaseMap"), 0);
+    const int alphaTest = _lit.U("uAlphaTest"), cutoff = _lit.U("uCutoff"), premultiply = _lit.U("uPremultiply");
     for (const DrawBatch* b : batches) {
-        const Material& m = *b->material;
-        ApplyBlend(m);
-        SetColor(_lit.U("uBaseColor"), m.GetColor("_BaseColor"));
-        Color e = m.GetColor("_EmissionColor");
-        glUniform3f(_lit.U("uEmission"), e.r, e.g, e.b);
-        glUniform1i(_lit.U("uAlphaTest"), m.IsKeywordEnabled("_ALPHATEST_ON") ? 1 : 0);
-        glUniform1f(_lit.U("uCutoff"), m.GetFloat("_Cutoff"));
-        glUniform1i(_lit.U("uPremultiply"), m.IsKeywordEnabled("_ALPHAPREMULTIPLY_ON") ? 1 : 0);
-        Bind(m.GetTexture("_BaseMap"), 0);
+        const MaterialDrawState& d = b->material->DrawState();
+        ApplyBlend(d);
+        glUniform1i(alphaTest, d.alphaTest ? 1 : 0);
+        glUniform1f(cutoff, d.cutoff);
+        glUniform1i(premultiply, d.premultiply ? 1 : 0);
+        Bind(d.baseMap, 0);
         GpuMesh& g = Upload(b->mesh);
         UploadInstances(b->instances);
         glBindVertexArray(g.vao);
@@ -237,13 +231,11 @@ void GlRenderer::DrawOutlines(const std::vector<const DrawBatch*>& batches, cons
     glUseProgram(_outline.id);
     glUniformMatrix4fv(_outline.U("uViewProjection"), 1, GL_FALSE, &vp[0][0]);
     glUniform2f(_outline.U("uScreenSize"), f.screenSize.x, f.screenSize.y);
+    // Widths are authored against a 1920-row screen; keep them the same share of any screen.
+    glUniform1f(_outline.U("uOutlineScale"), f.screenSize.y / 1920.f);
     glCullFace(GL_FRONT);
     for (const DrawBatch* b : batches) {
-        float width = b->material->GetFloat("_OutlineWidth");
-        if (width <= 0) continue;
-        // Widths are authored against a 1920-row screen; keep them the same share of any screen.
-        glUniform1f(_outline.U("uOutlinePixels"), width * f.screenSize.y / 1920.f);
-        SetColor(_outline.U("uOutlineColor"), b->material->GetColor("_OutlineColor"));
+        if (b->material->DrawState().outlineWidth <= 0) continue;
         GpuMesh& g = Upload(b->mesh);
         UploadInstances(b->instances);
         glBindVertexArray(g.vao);

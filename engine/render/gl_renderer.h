@@ -8,6 +8,8 @@
 
 namespace engine::render {
 
+struct MaterialDrawState;
+
 /// The OpenGL 3.3 core back end. Needs a current GL context for its whole life (the SDL platform
 /// makes one); every GL object it makes is freed in its destructor, with the context still current.
 class GlRenderer : public Renderer {
@@ -45,7 +47,7 @@ private:
     void DrawShadows(const FrameData& f, Mat4 vp, FrameStats& stats);
     void DrawParticles(const FrameData& f, Mat4 vp, FrameStats& stats);
     void DrawUi(const FrameData& f, FrameStats& stats);
-    void ApplyBlend(const Material& m);
+    void ApplyBlend(const MaterialDrawState& d);
     void ForgetReleased();
 
     bool _ok = false;

@@ -8,6 +8,7 @@
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/particle_system.h"
 #include "engine/render/renderer.h"
+#include "engine/render/texture.h"
 #include "engine/render/ui_draw_list.h"
 #include "tests/support/test_world.h"
 
@@ -47,10 +48,35 @@ TEST_F(FrameFixture, RenderersSharingMeshAndMaterialAreOneInstancedDraw) {
     shared->SetFloat("_OutlineWidth", 4);  // the outline is a second pass of the same batch
     EXPECT_EQ(Render().drawCalls, 2);
     auto* odd = Box({0, 0, 0}, shared);
-    odd->GetMaterial();  // its own copy breaks it out of the batch
+    // Its own copy with other colours and outline width stays in the batch, the colours per instance.
+    auto own = odd->GetMaterial();
+    own->SetBaseColor({1, 0, 0, 1});
+    own->SetColor("_EmissionColor", {0, 0.5f, 0, 1});
+    own->SetColor("_OutlineColor", {0, 0, 1, 1});
+    own->SetFloat("_OutlineWidth", 7);
+    EXPECT_EQ(Render().drawCalls, 2);
+    const InstanceData& last = renderer->LastFrame().opaque[0]->instances.back();
+    EXPECT_EQ(last.tint, Vec4(1, 0, 0, 1));
+    EXPECT_EQ(last.emission, Vec4(0, 0.5f, 0, 7));
+    EXPECT_EQ(last.outlineColor, Vec4(0, 0, 1, 1));
+    EXPECT_EQ(renderer->LastFrame().opaque[0]->instances.front().emission, Vec4(0, 0, 0, 4));
+    // What changes how it draws breaks it out: no outline, alpha test, a texture, blending.
+    own->SetFloat("_OutlineWidth", 0);
+    EXPECT_EQ(Render().drawCalls, 3);
+    own->SetFloat("_OutlineWidth", 4);
+    own->EnableKeyword("_ALPHATEST_ON");
+    EXPECT_EQ(Render().drawCalls, 4);
+    own->DisableKeyword("_ALPHATEST_ON");
+    own->SetTexture("_BaseMap", Texture::Missing());
+    EXPECT_EQ(Render().drawCalls, 4);
+    own->SetTexture("_BaseMap", nullptr);
+    EXPECT_EQ(Render().drawCalls, 2);
+    auto glass = Box({1, 0, 0}, shared)->GetMaterial();
+    glass->EnableKeyword("_ALPHABLEND_ON");
     EXPECT_EQ(Render().drawCalls, 4);
     odd->Owner().SetActive(false);
-    EXPECT_EQ(Render().drawCalls, 2);
+    EXPECT_EQ(Render().drawCalls, 4);
+    EXPECT_EQ(Render().instances, 101);
 }
 
 TEST_F(FrameFixture, WhatLiesOutsideTheViewIsNotDrawn) {
