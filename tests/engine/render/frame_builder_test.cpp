@@ -79,6 +79,20 @@ TEST_F(FrameFixture, RenderersSharingMeshAndMaterialAreOneInstancedDraw) {
     EXPECT_EQ(Render().instances, 101);
 }
 
+TEST_F(FrameFixture, RoundMeshesOfTheSameSidesAreSharedAndDrawnInstanced) {
+    for (int sides : {10, 10, 10, 6}) {
+        auto& post = tw.Create("Post");
+        post.SetActive(false);  // set up at activation, with its fields as set here
+        auto* r = post.AddComponent<MeshRenderer>();
+        r->mesh = "cylinder";
+        r->segments = sides;
+        post.SetActive(true);
+        r->SetSharedMaterial(shared);
+    }
+    EXPECT_EQ(Render().drawCalls, 2);
+    EXPECT_EQ(renderer->LastFrame().opaque[0]->instances.size() + renderer->LastFrame().opaque[1]->instances.size(), 4u);
+}
+
 TEST_F(FrameFixture, WhatLiesOutsideTheViewIsNotDrawn) {
     // The camera at z = -10 looks along +z with a 60 degree field: at z = 0 the view spans about
     // ±5.8 up and down and ±3.2 across at this aspect.
