@@ -17,9 +17,9 @@
 // CPU side of Render (scene walk, batching, uploads and GL calls; the frame is not waited for).
 // Arguments 0 and 1 as above; argument 2: unarmed, with the camera lifted over the whole arena, so
 // every person and car is in view (the worst case for the draw side). Counters: mean and p95 (ms);
-// walkMs, the scene walk alone (culling and batching, no GL); the draw calls, batches, instances, triangles
-// (outlines not counted) and UI commands of the last frame. With VX_BENCH_PICTURE=FILE it writes the last frame as a PNG, to check
-// that a renderer change keeps the picture.
+// walkMs, the scene walk alone (culling and batching, no GL); the draw calls, batches, instances,
+// triangles (outlines not counted) and UI commands of the last frame. With VX_BENCH_PICTURE=FILE it
+// writes the last frame as a PNG, to check that a renderer change keeps the picture.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>

@@ -123,7 +123,7 @@ void FrameBuilder::Build(World& world, Vec2 screenSize, FrameData& out) {
     }
 
     // Batches are kept across frames (their instance vectors keep their capacity); the index maps a
-    // mesh and material to its batch. Batches left empty this frame are dropped from the output only.
+    // mesh and draw state to its batch. Batches left empty this frame are dropped from the output only.
     for (auto& b : _all) b.instances.clear();
     const Frustum frustum(out.projection * out.view, kCullMargin);
     for (MeshRenderer* r : scene.renderers) {

@@ -294,7 +294,8 @@ void GlRenderer::DrawParticles(const FrameData& f, Mat4 vp, FrameStats& stats) {
     glDepthMask(GL_FALSE);
     glDisable(GL_CULL_FACE);
     _particleVertices.clear();
-    for (const auto& b : f.particles) _particleVertices.insert(_particleVertices.end(), b.vertices.begin(), b.vertices.end());
+    for (const auto& b : f.particles)
+        _particleVertices.insert(_particleVertices.end(), b.vertices.begin(), b.vertices.end());
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(_particleVertices.size() * sizeof(ParticleVertex)),
                  _particleVertices.data(), GL_STREAM_DRAW);
     GLint first = 0;
