@@ -8,12 +8,18 @@
 // turret, ranking cars first, thins them out).
 //
 // BM_WavePeakFrame: one whole frame (every hook, physics, crowd, tweens) plus the null renderer's
-// walk of the scene. BM_WavePeakGlRender: the same peak drawn by the GL back end in an offscreen
-// window, timing only the CPU side of Render (scene walk, batching, uploads and GL calls; the frame
-// is not waited for). Counters: mean and p95 (ms); the shares of the frame: physics step, crowd,
-// tweens, null render walk, and hooksMs, the rest (every component's hooks, routines and the UI
-// build); the units alive; the resident memory at the peak (MB); and the longest frame of the
-// build-up (one that spawns a mini-wave).
+// walk of the scene; counters: mean and p95 (ms), the shares of the frame (physics step, crowd,
+// tweens, null render walk, and hooksMs, the rest: every component's hooks, routines and the UI
+// build), the units alive, the resident memory at the peak (MB) and the longest frame of the build-up
+// (one that spawns a mini-wave).
+//
+// BM_WavePeakGlRender: the same peak drawn by the GL back end in an offscreen window, timing only the
+// CPU side of Render (scene walk, batching, uploads and GL calls; the frame is not waited for).
+// Arguments 0 and 1 as above; argument 2: unarmed, with the camera lifted over the whole arena, so
+// every person and car is in view (the worst case for the draw side). Counters: mean and p95 (ms);
+// walkMs, the scene walk alone (culling and batching, no GL); the draw calls, batches, instances,
+// triangles (outlines not counted) and UI commands of the last frame. With VX_BENCH_PICTURE=FILE it
+// writes the last frame as a PNG, to check that a renderer change keeps the picture.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -35,9 +41,12 @@
 #include "engine/input/input_system.h"
 #include "engine/navigation/nav_mesh.h"
 #include "engine/physics/physics_world.h"
+#include "engine/render/camera.h"
 #include "engine/render/gl_renderer.h"
+#include "engine/render/image_file.h"
 #include "engine/render/renderer.h"
 #include "engine/render/sdl_platform.h"
+#include "engine/render/ui_draw_list.h"
 #include "engine/scene/scene_manager.h"
 #include "engine/store/settings_store.h"
 #include "engine/tween/tween_manager.h"
@@ -216,26 +225,55 @@ void BM_WavePeakFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_WavePeakFrame)->Arg(0)->Arg(1)->Iterations(300)->Unit(benchmark::kMillisecond);
 
+/// Lifts the main camera (after the brain has placed it) so the whole arena, every person and car of
+/// the peak, is in view: the worst case for the draw side, where culling saves nothing.
+void ViewTheWholeArena(engine::World& world) {
+    if (auto* cam = engine::render::Camera::Main(world)) cam->GetTransform().SetPositionAndRotation(
+            {0, 80, -1}, engine::math::LookRotation(engine::Vec3(0, -80, 1)));
+}
+
 void BM_WavePeakGlRender(benchmark::State& state) {
-    WavePeak peak(true, state.range(0) != 0);
+    WavePeak peak(true, state.range(0) == 1);
+    const bool overview = state.range(0) == 2;
     auto* sdl = dynamic_cast<engine::render::SdlPlatform*>(peak.platform.get());
     if (!sdl || !sdl->GetRenderer()) {
         state.SkipWithError("no GL window (set SDL_VIDEODRIVER=offscreen)");
         return;
     }
     std::vector<double> frames;
+    engine::render::FrameBuilder walk;  // the scene walk alone, on a builder of its own
+    engine::render::FrameData walked;
+    double walkMs = 0;
     for (auto _ : state) {
         peak.world->Frame(1.0 / 60);
+        if (overview) ViewTheWholeArena(*peak.world);
         const auto t0 = Clock::now();
         sdl->GetRenderer()->Render(*peak.world, sdl->DrawableSize());
         frames.push_back(Since(t0));
         state.PauseTiming();
         peak.platform->EndFrame(*peak.world);  // swap outside the measure
+        const auto w0 = Clock::now();
+        walk.Build(*peak.world, sdl->DrawableSize(), walked);
+        walkMs += Since(w0);
         state.ResumeTiming();
     }
     Summarise(state, frames);
+    if (const char* png = std::getenv("VX_BENCH_PICTURE")) {  // the peak frame, to compare renderer changes
+        const int w = static_cast<int>(sdl->DrawableSize().x), h = static_cast<int>(sdl->DrawableSize().y);
+        if (overview) ViewTheWholeArena(*peak.world);
+        sdl->GetRenderer()->Render(*peak.world, sdl->DrawableSize());
+        engine::render::WritePng(png, w, h, sdl->GetRenderer()->ReadPixels(w, h), true);
+    }
+    const auto& stats = sdl->GetRenderer()->Stats();
+    const auto& last = sdl->GetRenderer()->LastFrame();
+    state.counters["walkMs"] = walkMs / static_cast<double>(frames.size());
+    state.counters["drawCalls"] = stats.drawCalls;
+    state.counters["instances"] = stats.instances;
+    state.counters["triangles"] = stats.triangles;
+    state.counters["batches"] = static_cast<double>(last.opaque.size() + last.transparent.size());
+    state.counters["uiCommands"] = last.ui ? static_cast<double>(last.ui->commands.size()) : 0;
     peak.Count(state);
 }
-BENCHMARK(BM_WavePeakGlRender)->Arg(0)->Iterations(120)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WavePeakGlRender)->Arg(0)->Arg(1)->Arg(2)->Iterations(120)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "engine/render/blob_shadow.h"
 #include "engine/render/camera.h"
 #include "engine/render/directional_light.h"
+#include "engine/render/frustum.h"
 #include "engine/render/material.h"
 #include "engine/render/mesh.h"
 #include "engine/render/mesh_renderer.h"
@@ -16,6 +17,10 @@
 namespace engine::render {
 
 namespace {
+
+// Outlines are pushed out in screen space, past the bounds of what they surround: keep what lies
+// within a tenth of the half-screen outside the view (outline widths are a few pixels).
+constexpr float kCullMargin = 0.1f;
 
 void AddParticles(ParticleSystem& ps, const FrameData& f, Vec3 right, Vec3 up, std::vector<ParticleBatch>& batches) {
     if (ps.ParticleCount() == 0) return;
@@ -43,6 +48,49 @@ void AddParticles(ParticleSystem& ps, const FrameData& f, Vec3 right, Vec3 up, s
 }
 
 }  // namespace
+
+std::size_t FrameBuilder::KeyHash::operator()(const Key& k) const {
+    std::size_t h = std::hash<const void*>()(k.mesh);
+    for (std::size_t v : {std::hash<const void*>()(k.material), std::hash<const void*>()(k.baseMap),
+                          static_cast<std::size_t>(k.queue), static_cast<std::size_t>(k.flags)})
+        h = h * 31 ^ v;
+    return h;
+}
+
+FrameBuilder::Key FrameBuilder::KeyOf(const Mesh* mesh, const Material& m) {
+    const MaterialDrawState& d = m.DrawState();
+    Key k;
+    k.mesh = mesh;
+    k.queue = m.RenderQueue();
+    // Blended materials keep a batch each, so transparent batches sort by depth as they always did.
+    if (d.blending || k.queue >= 2500) k.material = &m;
+    k.baseMap = d.baseMap.get();
+    k.srcBlend = static_cast<int>(d.srcBlend);
+    k.dstBlend = static_cast<int>(d.dstBlend);
+    k.cutoff = d.alphaTest ? d.cutoff : 0;
+    k.flags = (d.alphaTest ? 1u : 0u) | (d.premultiply ? 2u : 0u) | (d.zWrite ? 4u : 0u) | (d.blending ? 8u : 0u) |
+              (d.blendedFactors ? 16u : 0u) | (d.outlineWidth > 0 ? 32u : 0u);
+    return k;
+}
+
+void FrameBuilder::AddInstance(const std::shared_ptr<Mesh>& mesh, const std::shared_ptr<Material>& mat,
+                               const Mat4& model, float depth) {
+    const Key key = KeyOf(mesh.get(), *mat);
+    auto it = _index.find(key);
+    if (it == _index.end() || _all[it->second].mesh != mesh) {
+        _index[key] = _all.size();
+        _all.push_back({mesh, mat, 2000, 0, {}});
+        it = _index.find(key);
+    }
+    DrawBatch& b = _all[it->second];
+    const MaterialDrawState& d = mat->DrawState();
+    if (b.instances.empty()) {
+        b.depth = depth;
+        if (b.material != mat) b.material = mat;  // a material that drew here before may have changed since
+    }
+    b.depth = d.blendedFactors ? std::max(b.depth, depth) : std::min(b.depth, depth);
+    b.instances.push_back({model, d.baseColor, Vec4(Vec3(d.emission), d.outlineWidth), d.outlineColor});
+}
 
 void FrameBuilder::Build(World& world, Vec2 screenSize, FrameData& out) {
     auto& scene = world.Service<RenderScene>();
@@ -75,27 +123,16 @@ void FrameBuilder::Build(World& world, Vec2 screenSize, FrameData& out) {
     }
 
     // Batches are kept across frames (their instance vectors keep their capacity); the index maps a
-    // mesh and material to its batch. Batches left empty this frame are dropped from the output only.
+    // mesh and draw state to its batch. Batches left empty this frame are dropped from the output only.
     for (auto& b : _all) b.instances.clear();
+    const Frustum frustum(out.projection * out.view, kCullMargin);
     for (MeshRenderer* r : scene.renderers) {
         const auto& mesh = r->GetMesh();
         if (!mesh || mesh->Vertices().empty()) continue;
         Mat4 model = r->MeshToWorld();
+        if (cam && !frustum.MayShow(model, mesh->BoundsMin(), mesh->BoundsMax())) continue;
         float depth = glm::dot(Vec3(model[3]) - out.cameraPosition, camForward);
-        for (std::size_t s = 0; s < r->SlotCount(); ++s) {
-            const auto& mat = r->DrawMaterial(s);
-            Key key{mesh.get(), mat.get()};
-            auto it = _index.find(key);
-            if (it == _index.end() || _all[it->second].mesh != mesh || _all[it->second].material != mat) {
-                _index[key] = _all.size();
-                _all.push_back({mesh, mat, 2000, 0, {}});
-                it = _index.find(key);
-            }
-            DrawBatch& b = _all[it->second];
-            if (b.instances.empty()) b.depth = depth;
-            b.depth = mat->IsBlended() ? std::max(b.depth, depth) : std::min(b.depth, depth);
-            b.instances.push_back({model, Vec4(1)});
-        }
+        for (std::size_t s = 0; s < r->SlotCount(); ++s) AddInstance(mesh, r->DrawMaterial(s), model, depth);
     }
     // Forget batches nobody drew this frame, so destroyed meshes and materials are released.
     bool stale = false;
@@ -103,7 +140,7 @@ void FrameBuilder::Build(World& world, Vec2 screenSize, FrameData& out) {
     if (stale) {
         std::erase_if(_all, [](const DrawBatch& b) { return b.instances.empty(); });
         _index.clear();
-        for (std::size_t i = 0; i < _all.size(); ++i) _index[{_all[i].mesh.get(), _all[i].material.get()}] = i;
+        for (std::size_t i = 0; i < _all.size(); ++i) _index[KeyOf(_all[i].mesh.get(), *_all[i].material)] = i;
     }
     for (auto& b : _all) {
         b.queue = b.material->RenderQueue();
@@ -119,6 +156,7 @@ void FrameBuilder::Build(World& world, Vec2 screenSize, FrameData& out) {
         Vec3 p = s->GetTransform().Position();
         float d = s->radius * 2;
         Mat4 m = glm::translate(Mat4(1), Vec3(p.x, s->groundHeight, p.z));
+        if (cam && !frustum.MayShow(m, Vec3(-d, 0, -d) * 0.5f, Vec3(d, 0, d) * 0.5f)) continue;
         out.shadows.push_back({glm::scale(m, Vec3(d, 1, d)), Vec4(0, 0, 0, math::Clamp01(s->opacity))});
     }
     for (ParticleSystem* ps : scene.particleSystems) AddParticles(*ps, out, camRight, camUp, out.particles);
@@ -127,7 +165,7 @@ void FrameBuilder::Build(World& world, Vec2 screenSize, FrameData& out) {
 int CountDrawCalls(const FrameData& f) {
     int n = 0;
     for (auto* list : {&f.opaque, &f.transparent})
-        for (const DrawBatch* b : *list) n += 1 + (b->material->GetFloat("_OutlineWidth") > 0 ? 1 : 0);
+        for (const DrawBatch* b : *list) n += 1 + (b->material->DrawState().outlineWidth > 0 ? 1 : 0);
     if (!f.shadows.empty()) ++n;
     n += static_cast<int>(f.particles.size());
     if (f.ui)

@@ -17,15 +17,21 @@ class Mesh;
 class Texture;
 class UiDrawList;
 
-/// Per-instance data of an instanced draw.
+/// Per-instance data of an instanced draw. The colours are the instance's material's, so renderers
+/// whose own copies differ only in them still draw as one batch.
 struct InstanceData {
     Mat4 model{1};
-    Vec4 tint{1};
+    Vec4 tint{1};                  ///< base colour (blob shadows: alpha is the opacity)
+    Vec4 emission{0, 0, 0, 0};     ///< rgb: emission colour; a: outline width (pixels at 1920 rows)
+    Vec4 outlineColor{0, 0, 0, 1};
 };
 
-/// Every instance of one mesh with one material.
+/// Every instance of one mesh drawn with one material state: the opaque renderers whose materials
+/// agree in everything but their colours and outline width, or the renderers of one blended material
+/// (kept apart so their batches sort by depth as before).
 struct DrawBatch {
     std::shared_ptr<Mesh> mesh;
+    /// This frame's first material of the batch; the others differ from it only in instance data.
     std::shared_ptr<Material> material;
     int queue = 2000;
     float depth = 0;  ///< nearest instance's distance along the view (transparent sorting)
@@ -72,24 +78,31 @@ struct FrameStats {
     int triangles = 0;
 };
 
-/// Walks a world's RenderScene and fills FrameData: batches renderers by mesh and material for
-/// instancing, builds particle quads facing the main camera, collects blob shadows and the UI.
+/// Walks a world's RenderScene and fills FrameData: drops renderers and blob shadows whose bounds lie
+/// outside the main camera's view, batches the rest by mesh and material for instancing, builds
+/// particle quads facing the main camera, collects blob shadows and the UI.
 /// Keeps its buffers between frames so a steady scene allocates nothing.
 class FrameBuilder {
 public:
     void Build(World& world, Vec2 screenSize, FrameData& out);
 
 private:
+    /// What a batch shares. `material` is set only for blended materials, which batch alone.
     struct Key {
-        const Mesh* mesh;
-        const Material* material;
+        const Mesh* mesh = nullptr;
+        const Material* material = nullptr;
+        const Texture* baseMap = nullptr;
+        int queue = 0, srcBlend = 0, dstBlend = 0;
+        float cutoff = 0;
+        unsigned flags = 0;
         bool operator==(const Key&) const = default;
     };
     struct KeyHash {
-        std::size_t operator()(const Key& k) const {
-            return std::hash<const void*>()(k.mesh) * 31 ^ std::hash<const void*>()(k.material);
-        }
+        std::size_t operator()(const Key& k) const;
     };
+    static Key KeyOf(const Mesh* mesh, const Material& material);
+    void AddInstance(const std::shared_ptr<Mesh>& mesh, const std::shared_ptr<Material>& material, const Mat4& model,
+                     float depth);
     std::unordered_map<Key, std::size_t, KeyHash> _index;
     std::vector<DrawBatch> _all;
 };

@@ -49,7 +49,8 @@ unsigned Compile(GLenum kind, const char* source, const char* name) {
     return s;
 }
 
-void SetColor(int loc, Color c) { glUniform4f(loc, c.r, c.g, c.b, c.a); }
+// Per-instance attributes: 4..7 the model matrix, 8 tint, 10 emission and outline width, 11 outline colour.
+constexpr int kInstanceLocations[] = {4, 5, 6, 7, 8, 10, 11};
 
 }  // namespace
 
@@ -134,17 +135,10 @@ GlRenderer::GpuMesh& GlRenderer::Upload(const std::shared_ptr<Mesh>& mesh) {
         glVertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(MeshVertex, uv)));
         glEnableVertexAttribArray(9);
         glVertexAttribPointer(9, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(MeshVertex, color)));
-        glBindBuffer(GL_ARRAY_BUFFER, _instanceVbo);
-        for (int i = 0; i < 4; ++i) {
-            glEnableVertexAttribArray(4 + i);
-            glVertexAttribPointer(4 + i, 4, GL_FLOAT, GL_FALSE, sizeof(InstanceData),
-                                  reinterpret_cast<void*>(sizeof(Vec4) * i));
-            glVertexAttribDivisor(4 + i, 1);
+        for (int location : kInstanceLocations) {
+            glEnableVertexAttribArray(location);
+            glVertexAttribDivisor(location, 1);
         }
-        glEnableVertexAttribArray(8);
-        glVertexAttribPointer(8, 4, GL_FLOAT, GL_FALSE, sizeof(InstanceData),
-                              reinterpret_cast<void*>(offsetof(InstanceData, tint)));
-        glVertexAttribDivisor(8, 1);
     }
     if (g.version != mesh->Version()) {
         glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
@@ -179,30 +173,41 @@ unsigned GlRenderer::Bind(const std::shared_ptr<Texture>& texture, int unit) {
     return t->gpuHandle;
 }
 
-void GlRenderer::UploadInstances(const std::vector<InstanceData>& instances) {
+void GlRenderer::UploadInstances(const FrameData& f) {
+    // One buffer for the frame: every batch's instances in draw order, then the shadows. Each draw
+    // points the instance attributes at its own range.
+    _instances.clear();
+    for (auto* list : {&f.opaque, &f.transparent})
+        for (const DrawBatch* b : *list) _instances.insert(_instances.end(), b->instances.begin(), b->instances.end());
+    _instances.insert(_instances.end(), f.shadows.begin(), f.shadows.end());
     glBindBuffer(GL_ARRAY_BUFFER, _instanceVbo);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances.size() * sizeof(InstanceData)), instances.data(),
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(_instances.size() * sizeof(InstanceData)), _instances.data(),
                  GL_STREAM_DRAW);
 }
 
-void GlRenderer::ApplyBlend(const Material& m) {
-    bool blended = m.IsBlended() || m.IsKeywordEnabled("_ALPHABLEND_ON");
-    if (blended) {
+void GlRenderer::PointInstances(std::size_t first) {
+    glBindBuffer(GL_ARRAY_BUFFER, _instanceVbo);
+    const std::size_t base = first * sizeof(InstanceData);
+    const GLsizei stride = sizeof(InstanceData);
+    auto at = [base](std::size_t offset) { return reinterpret_cast<void*>(base + offset); };
+    for (int i = 0; i < 4; ++i) glVertexAttribPointer(4 + i, 4, GL_FLOAT, GL_FALSE, stride, at(sizeof(Vec4) * i));
+    glVertexAttribPointer(8, 4, GL_FLOAT, GL_FALSE, stride, at(offsetof(InstanceData, tint)));
+    glVertexAttribPointer(10, 4, GL_FLOAT, GL_FALSE, stride, at(offsetof(InstanceData, emission)));
+    glVertexAttribPointer(11, 4, GL_FLOAT, GL_FALSE, stride, at(offsetof(InstanceData, outlineColor)));
+}
+
+void GlRenderer::ApplyBlend(const MaterialDrawState& d) {
+    if (d.blending) {
         glEnable(GL_BLEND);
-        int src = m.GetInt("_SrcBlend"), dst = m.GetInt("_DstBlend");
-        if (src == 1 && dst == 0) {  // blend keyword without factors: plain alpha blending
-            src = static_cast<int>(BlendFactor::SrcAlpha);
-            dst = static_cast<int>(BlendFactor::OneMinusSrcAlpha);
-        }
-        glBlendFunc(BlendOf(src), BlendOf(dst));
+        glBlendFunc(BlendOf(static_cast<int>(d.srcBlend)), BlendOf(static_cast<int>(d.dstBlend)));
     } else {
         glDisable(GL_BLEND);
     }
-    glDepthMask(m.GetInt("_ZWrite") != 0 ? GL_TRUE : GL_FALSE);
+    glDepthMask(d.zWrite ? GL_TRUE : GL_FALSE);
 }
 
-void GlRenderer::DrawBatches(const std::vector<const DrawBatch*>& batches, const FrameData& f, Mat4 vp,
-                             FrameStats& stats) {
+void GlRenderer::DrawBatches(const std::vector<const DrawBatch*>& batches, std::size_t first, const FrameData& f,
+                             Mat4 vp, FrameStats& stats) {
     glUseProgram(_lit.id);
     glUniformMatrix4fv(_lit.U("uViewProjection"), 1, GL_FALSE, &vp[0][0]);
     glUniform3fv(_lit.U("uLightDirection"), 1, &f.lightDirection.x);
@@ -210,19 +215,18 @@ void GlRenderer::DrawBatches(const std::vector<const DrawBatch*>& batches, const
     glUniform3f(_lit.U("uSkyAmbient"), f.skyAmbient.r, f.skyAmbient.g, f.skyAmbient.b);
     glUniform3f(_lit.U("uGroundAmbient"), f.groundAmbient.r, f.groundAmbient.g, f.groundAmbient.b);
     glUniform1i(_lit.U("uBaseMap"), 0);
+    const int alphaTest = _lit.U("uAlphaTest"), cutoff = _lit.U("uCutoff"), premultiply = _lit.U("uPremultiply");
     for (const DrawBatch* b : batches) {
-        const Material& m = *b->material;
-        ApplyBlend(m);
-        SetColor(_lit.U("uBaseColor"), m.GetColor("_BaseColor"));
-        Color e = m.GetColor("_EmissionColor");
-        glUniform3f(_lit.U("uEmission"), e.r, e.g, e.b);
-        glUniform1i(_lit.U("uAlphaTest"), m.IsKeywordEnabled("_ALPHATEST_ON") ? 1 : 0);
-        glUniform1f(_lit.U("uCutoff"), m.GetFloat("_Cutoff"));
-        glUniform1i(_lit.U("uPremultiply"), m.IsKeywordEnabled("_ALPHAPREMULTIPLY_ON") ? 1 : 0);
-        Bind(m.GetTexture("_BaseMap"), 0);
+        const MaterialDrawState& d = b->material->DrawState();
+        ApplyBlend(d);
+        glUniform1i(alphaTest, d.alphaTest ? 1 : 0);
+        glUniform1f(cutoff, d.cutoff);
+        glUniform1i(premultiply, d.premultiply ? 1 : 0);
+        Bind(d.baseMap, 0);
         GpuMesh& g = Upload(b->mesh);
-        UploadInstances(b->instances);
         glBindVertexArray(g.vao);
+        PointInstances(first);
+        first += b->instances.size();
         glDrawArraysInstanced(GL_TRIANGLES, 0, g.vertexCount, static_cast<GLsizei>(b->instances.size()));
         ++stats.drawCalls;
     }
@@ -230,30 +234,30 @@ void GlRenderer::DrawBatches(const std::vector<const DrawBatch*>& batches, const
     glDisable(GL_BLEND);
 }
 
-void GlRenderer::DrawOutlines(const std::vector<const DrawBatch*>& batches, const FrameData& f, Mat4 vp,
-                              FrameStats& stats) {
+void GlRenderer::DrawOutlines(const std::vector<const DrawBatch*>& batches, std::size_t first, const FrameData& f,
+                              Mat4 vp, FrameStats& stats) {
     // The inverted hull: the mesh pushed out along its smooth normals, back faces only, so only the
     // rim around the object survives the depth test.
     glUseProgram(_outline.id);
     glUniformMatrix4fv(_outline.U("uViewProjection"), 1, GL_FALSE, &vp[0][0]);
     glUniform2f(_outline.U("uScreenSize"), f.screenSize.x, f.screenSize.y);
+    // Widths are authored against a 1920-row screen; keep them the same share of any screen.
+    glUniform1f(_outline.U("uOutlineScale"), f.screenSize.y / 1920.f);
     glCullFace(GL_FRONT);
     for (const DrawBatch* b : batches) {
-        float width = b->material->GetFloat("_OutlineWidth");
-        if (width <= 0) continue;
-        // Widths are authored against a 1920-row screen; keep them the same share of any screen.
-        glUniform1f(_outline.U("uOutlinePixels"), width * f.screenSize.y / 1920.f);
-        SetColor(_outline.U("uOutlineColor"), b->material->GetColor("_OutlineColor"));
+        const std::size_t at = first;
+        first += b->instances.size();
+        if (b->material->DrawState().outlineWidth <= 0) continue;
         GpuMesh& g = Upload(b->mesh);
-        UploadInstances(b->instances);
         glBindVertexArray(g.vao);
+        PointInstances(at);
         glDrawArraysInstanced(GL_TRIANGLES, 0, g.vertexCount, static_cast<GLsizei>(b->instances.size()));
         ++stats.drawCalls;
     }
     glCullFace(GL_BACK);
 }
 
-void GlRenderer::DrawShadows(const FrameData& f, Mat4 vp, FrameStats& stats) {
+void GlRenderer::DrawShadows(const FrameData& f, std::size_t first, Mat4 vp, FrameStats& stats) {
     if (f.shadows.empty()) return;
     glUseProgram(_shadow.id);
     glUniformMatrix4fv(_shadow.U("uViewProjection"), 1, GL_FALSE, &vp[0][0]);
@@ -263,8 +267,8 @@ void GlRenderer::DrawShadows(const FrameData& f, Mat4 vp, FrameStats& stats) {
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(-1, -1);
     GpuMesh& g = Upload(Mesh::Shared(MeshKind::Plane));
-    UploadInstances(f.shadows);
     glBindVertexArray(g.vao);
+    PointInstances(first);
     glDrawArraysInstanced(GL_TRIANGLES, 0, g.vertexCount, static_cast<GLsizei>(f.shadows.size()));
     ++stats.drawCalls;
     glDisable(GL_POLYGON_OFFSET_FILL);
@@ -289,12 +293,17 @@ void GlRenderer::DrawParticles(const FrameData& f, Mat4 vp, FrameStats& stats) {
     glEnable(GL_BLEND);
     glDepthMask(GL_FALSE);
     glDisable(GL_CULL_FACE);
+    _particleVertices.clear();
+    for (const auto& b : f.particles)
+        _particleVertices.insert(_particleVertices.end(), b.vertices.begin(), b.vertices.end());
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(_particleVertices.size() * sizeof(ParticleVertex)),
+                 _particleVertices.data(), GL_STREAM_DRAW);
+    GLint first = 0;
     for (const auto& b : f.particles) {
         glBlendFunc(GL_SRC_ALPHA, b.additive ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA);
         Bind(b.texture, 0);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(b.vertices.size() * sizeof(ParticleVertex)),
-                     b.vertices.data(), GL_STREAM_DRAW);
-        glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(b.vertices.size()));
+        glDrawArrays(GL_TRIANGLES, first, static_cast<GLsizei>(b.vertices.size()));
+        first += static_cast<GLint>(b.vertices.size());
         ++stats.drawCalls;
     }
     glEnable(GL_CULL_FACE);
@@ -320,13 +329,18 @@ void GlRenderer::DrawUi(const FrameData& f, FrameStats& stats) {
     glDisable(GL_CULL_FACE);
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    _uiVertices.clear();
+    for (const auto& c : f.ui->commands) _uiVertices.insert(_uiVertices.end(), c.vertices.begin(), c.vertices.end());
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(_uiVertices.size() * sizeof(UiVertex)), _uiVertices.data(),
+                 GL_STREAM_DRAW);
+    const int alphaTexture = _ui.U("uAlphaTexture");
+    GLint first = 0;
     for (const auto& c : f.ui->commands) {
         if (c.vertices.empty()) continue;
-        glUniform1i(_ui.U("uAlphaTexture"), c.alphaTexture ? 1 : 0);
+        glUniform1i(alphaTexture, c.alphaTexture ? 1 : 0);
         Bind(c.texture, 0);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(c.vertices.size() * sizeof(UiVertex)),
-                     c.vertices.data(), GL_STREAM_DRAW);
-        glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(c.vertices.size()));
+        glDrawArrays(GL_TRIANGLES, first, static_cast<GLsizei>(c.vertices.size()));
+        first += static_cast<GLint>(c.vertices.size());
         ++stats.drawCalls;
     }
     glDisable(GL_BLEND);
@@ -365,11 +379,16 @@ void GlRenderer::Submit(const FrameData& f, FrameStats& stats) {
     glCullFace(GL_BACK);
     if (f.hasCamera) {
         Mat4 vp = f.projection * f.view;
-        DrawBatches(f.opaque, f, vp, stats);
-        DrawOutlines(f.opaque, f, vp, stats);
-        DrawShadows(f, vp, stats);
-        DrawBatches(f.transparent, f, vp, stats);
-        DrawOutlines(f.transparent, f, vp, stats);
+        UploadInstances(f);
+        std::size_t transparentFirst = 0;
+        for (const DrawBatch* b : f.opaque) transparentFirst += b->instances.size();
+        std::size_t shadowFirst = transparentFirst;
+        for (const DrawBatch* b : f.transparent) shadowFirst += b->instances.size();
+        DrawBatches(f.opaque, 0, f, vp, stats);
+        DrawOutlines(f.opaque, 0, f, vp, stats);
+        DrawShadows(f, shadowFirst, vp, stats);
+        DrawBatches(f.transparent, transparentFirst, f, vp, stats);
+        DrawOutlines(f.transparent, transparentFirst, f, vp, stats);
         DrawParticles(f, vp, stats);
     }
     DrawUi(f, stats);

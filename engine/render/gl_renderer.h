@@ -5,8 +5,11 @@
 #include <vector>
 
 #include "engine/render/renderer.h"
+#include "engine/render/ui_draw_list.h"
 
 namespace engine::render {
+
+struct MaterialDrawState;
 
 /// The OpenGL 3.3 core back end. Needs a current GL context for its whole life (the SDL platform
 /// makes one); every GL object it makes is freed in its destructor, with the context still current.
@@ -39,13 +42,19 @@ private:
     bool BuildProgram(Program& p, const char* vs, const char* fs, const char* name);
     GpuMesh& Upload(const std::shared_ptr<Mesh>& mesh);
     unsigned Bind(const std::shared_ptr<Texture>& texture, int unit);
-    void UploadInstances(const std::vector<InstanceData>& instances);
-    void DrawBatches(const std::vector<const DrawBatch*>& batches, const FrameData& f, Mat4 vp, FrameStats& stats);
-    void DrawOutlines(const std::vector<const DrawBatch*>& batches, const FrameData& f, Mat4 vp, FrameStats& stats);
-    void DrawShadows(const FrameData& f, Mat4 vp, FrameStats& stats);
+    /// Sends the frame's instances (every batch's, then the shadows) in one upload.
+    void UploadInstances(const FrameData& f);
+    /// Points the bound vertex array's instance attributes at the uploaded instances from `first` on.
+    void PointInstances(std::size_t first);
+    /// `first`: the first batch's first instance in the frame's upload.
+    void DrawBatches(const std::vector<const DrawBatch*>& batches, std::size_t first, const FrameData& f, Mat4 vp,
+                     FrameStats& stats);
+    void DrawOutlines(const std::vector<const DrawBatch*>& batches, std::size_t first, const FrameData& f, Mat4 vp,
+                      FrameStats& stats);
+    void DrawShadows(const FrameData& f, std::size_t first, Mat4 vp, FrameStats& stats);
     void DrawParticles(const FrameData& f, Mat4 vp, FrameStats& stats);
     void DrawUi(const FrameData& f, FrameStats& stats);
-    void ApplyBlend(const Material& m);
+    void ApplyBlend(const MaterialDrawState& d);
     void ForgetReleased();
 
     bool _ok = false;
@@ -59,6 +68,10 @@ private:
     };
     std::vector<GpuTexture> _textures;  // uploaded ones, freed when their texture goes and at shutdown
     int _frames = 0;
+    // This frame's uploads, kept so their capacity carries over.
+    std::vector<InstanceData> _instances;
+    std::vector<ParticleVertex> _particleVertices;
+    std::vector<UiVertex> _uiVertices;
 };
 
 }  // namespace engine::render

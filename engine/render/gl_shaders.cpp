@@ -3,7 +3,7 @@
 namespace engine::render::shaders {
 
 // Mesh attributes: 0 position, 1 face normal, 2 smooth normal, 3 uv, 9 vertex colour; instance: 4..7
-// model, 8 tint.
+// model, 8 tint (base colour), 10 emission (rgb) and outline width (a), 11 outline colour.
 #define VX_MESH_INPUTS                          \
     "layout(location = 0) in vec3 aPosition;\n" \
     "layout(location = 1) in vec3 aNormal;\n"   \
@@ -11,19 +11,23 @@ namespace engine::render::shaders {
     "layout(location = 3) in vec2 aUv;\n"       \
     "layout(location = 4) in mat4 iModel;\n"    \
     "layout(location = 8) in vec4 iTint;\n"   \
-    "layout(location = 9) in vec4 aColor;\n"
+    "layout(location = 9) in vec4 aColor;\n"     \
+    "layout(location = 10) in vec4 iEmission;\n" \
+    "layout(location = 11) in vec4 iOutline;\n"
 
 const char* const kLitVertex = "#version 330 core\n" VX_MESH_INPUTS R"(
 uniform mat4 uViewProjection;
 out vec3 vNormal;
 out vec2 vUv;
 out vec4 vTint;
+flat out vec3 vEmission;
 void main() {
     vec4 world = iModel * vec4(aPosition, 1.0);
     // Normals through the inverse transpose so scaled boxes keep square-on faces lit correctly.
     vNormal = normalize(transpose(inverse(mat3(iModel))) * aNormal);
     vUv = aUv;
     vTint = iTint * aColor;
+    vEmission = iEmission.rgb;
     gl_Position = uViewProjection * world;
 }
 )";
@@ -32,9 +36,8 @@ const char* const kLitFragment = R"(#version 330 core
 in vec3 vNormal;
 in vec2 vUv;
 in vec4 vTint;
-uniform vec4 uBaseColor;
+flat in vec3 vEmission;
 uniform sampler2D uBaseMap;
-uniform vec3 uEmission;
 uniform vec3 uLightDirection;
 uniform vec3 uLightColor;
 uniform vec3 uSkyAmbient;
@@ -44,14 +47,14 @@ uniform float uCutoff;
 uniform int uPremultiply;
 out vec4 fragColor;
 void main() {
-    vec4 base = uBaseColor * texture(uBaseMap, vUv) * vTint;
+    vec4 base = texture(uBaseMap, vUv) * vTint;
     if (uAlphaTest != 0 && base.a < uCutoff) discard;
     vec3 n = normalize(vNormal);
     // Half-Lambert keeps the side away from the sun readable instead of black.
     float wrap = dot(n, -uLightDirection) * 0.5 + 0.5;
     vec3 diffuse = uLightColor * wrap * wrap;
     vec3 ambient = mix(uGroundAmbient, uSkyAmbient, n.y * 0.5 + 0.5);
-    vec3 color = base.rgb * (ambient * 0.6 + diffuse) + uEmission;
+    vec3 color = base.rgb * (ambient * 0.6 + diffuse) + vEmission;
     if (uPremultiply != 0) color *= base.a;
     fragColor = vec4(color, base.a);
 }
@@ -59,24 +62,26 @@ void main() {
 
 const char* const kOutlineVertex = "#version 330 core\n" VX_MESH_INPUTS R"(
 uniform mat4 uViewProjection;
-uniform float uOutlinePixels;
+uniform float uOutlineScale;  // pixels per authored width unit: widths are set against 1920 rows
 uniform vec2 uScreenSize;
+flat out vec4 vOutlineColor;
 void main() {
+    vOutlineColor = iOutline;
     vec4 clip = uViewProjection * (iModel * vec4(aPosition, 1.0));
     vec3 worldNormal = normalize(transpose(inverse(mat3(iModel))) * aSmooth);
     vec2 dir = (mat3(uViewProjection) * worldNormal).xy;
     float len = length(dir);
     if (len > 1e-5) dir /= len;
     // A constant width in pixels whatever the distance: offset in clip space scaled by w.
-    clip.xy += dir * uOutlinePixels * 2.0 / uScreenSize * clip.w;
+    clip.xy += dir * iEmission.a * uOutlineScale * 2.0 / uScreenSize * clip.w;
     gl_Position = clip;
 }
 )";
 
 const char* const kOutlineFragment = R"(#version 330 core
-uniform vec4 uOutlineColor;
+flat in vec4 vOutlineColor;
 out vec4 fragColor;
-void main() { fragColor = uOutlineColor; }
+void main() { fragColor = vOutlineColor; }
 )";
 
 const char* const kShadowVertex = "#version 330 core\n" VX_MESH_INPUTS R"(

@@ -74,12 +74,14 @@ Material::Material(std::string name, std::string shader) : _name(std::move(name)
         Log::Warning("Material \"" + _name + "\": unknown shader \"" + _shader + "\"; using Lit");
         _shader = "Lit";
     }
+    _particles = _shader == "Particles";
 }
 
 std::shared_ptr<Material> Material::Clone() const {
     auto copy = std::make_shared<Material>(*this);
     copy->_name = _name + " (Instance)";
     copy->_version = 1;
+    copy->_drawStateVersion = 0;  // the original's cache may be older than its values
     return copy;
 }
 
@@ -191,7 +193,32 @@ bool Material::IsKeywordEnabled(const std::string& keyword) const { return _keyw
 
 int Material::RenderQueue() const {
     if (renderQueue >= 0) return renderQueue;
-    return _shader == "Particles" ? 3000 : 2000;
+    return _particles ? 3000 : 2000;
+}
+
+const MaterialDrawState& Material::DrawState() const {
+    if (_drawStateVersion == _version) return _drawState;
+    MaterialDrawState& d = _drawState;
+    d.baseMap = GetTexture("_BaseMap");
+    d.baseColor = GetVector("_BaseColor");
+    d.emission = GetVector("_EmissionColor");
+    d.outlineColor = GetVector("_OutlineColor");
+    d.outlineWidth = GetFloat("_OutlineWidth");
+    d.cutoff = GetFloat("_Cutoff");
+    d.blendedFactors = IsBlended();
+    d.blending = d.blendedFactors || IsKeywordEnabled("_ALPHABLEND_ON");
+    int src = GetInt("_SrcBlend"), dst = GetInt("_DstBlend");
+    if (d.blending && src == 1 && dst == 0) {  // blend keyword without factors: plain alpha blending
+        src = static_cast<int>(BlendFactor::SrcAlpha);
+        dst = static_cast<int>(BlendFactor::OneMinusSrcAlpha);
+    }
+    d.srcBlend = static_cast<BlendFactor>(src);
+    d.dstBlend = static_cast<BlendFactor>(dst);
+    d.alphaTest = IsKeywordEnabled("_ALPHATEST_ON");
+    d.premultiply = IsKeywordEnabled("_ALPHAPREMULTIPLY_ON");
+    d.zWrite = GetInt("_ZWrite") != 0;
+    _drawStateVersion = _version;
+    return d;
 }
 
 bool Material::IsBlended() const { return !(GetInt("_SrcBlend") == 1 && GetInt("_DstBlend") == 0); }

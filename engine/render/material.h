@@ -24,6 +24,21 @@ enum class BlendFactor {
     DstAlpha = 7, OneMinusDstAlpha = 8, SrcAlphaSaturate = 9, OneMinusSrcAlpha = 10
 };
 
+/// What a material draws with, read out of its named properties in one go: a back end reads this
+/// every frame for every batch, where the lookups by name would cost more than the drawing.
+struct MaterialDrawState {
+    std::shared_ptr<Texture> baseMap;  ///< never null
+    Vec4 baseColor{1};
+    Vec4 emission{0, 0, 0, 1};
+    Vec4 outlineColor{0, 0, 0, 1};
+    float outlineWidth = 0;
+    float cutoff = 0.5f;
+    BlendFactor srcBlend = BlendFactor::One, dstBlend = BlendFactor::Zero;  ///< as drawn (see `blending`)
+    bool blendedFactors = false;  ///< IsBlended()
+    bool blending = false;        ///< drawn with blending: blended factors or the "_ALPHABLEND_ON" keyword
+    bool alphaTest = false, premultiply = false, zWrite = true;
+};
+
 /// Named shader properties, keywords and a render queue for the one lit shader ("Lit"), or the
 /// particle shader ("Particles"). Properties the shader does not declare are refused with a warning
 /// naming them. Materials are shared by the renderers that use them; MeshRenderer::GetMaterial()
@@ -84,6 +99,9 @@ public:
     /// Grows with every change, so a back end can cache what it derived from the material.
     std::uint64_t Version() const { return _version; }
 
+    /// The values drawn with, read again only after a change.
+    const MaterialDrawState& DrawState() const;
+
 private:
     bool Check(const std::string& name, PropertyType wanted, bool warn) const;
     std::string _name;
@@ -91,6 +109,9 @@ private:
     std::map<std::string, Value> _values;
     std::set<std::string> _keywords;
     std::uint64_t _version = 1;
+    bool _particles = false;
+    mutable MaterialDrawState _drawState;
+    mutable std::uint64_t _drawStateVersion = 0;  ///< the version _drawState was read at (0: never)
 };
 
 /// A property a shader declares: its type and default.

@@ -198,11 +198,15 @@ std::shared_ptr<Mesh> Mesh::Create(MeshKind kind, int segments) {
 }
 
 std::shared_ptr<Mesh> Mesh::Shared(MeshKind kind) {
+    return Shared(kind, kind == MeshKind::Sphere || kind == MeshKind::Capsule ? 14 : 16);
+}
+
+std::shared_ptr<Mesh> Mesh::Shared(MeshKind kind, int segments) {
     static std::mutex mutex;
-    static std::array<std::shared_ptr<Mesh>, 7> cache;
+    static std::map<std::pair<MeshKind, int>, std::shared_ptr<Mesh>> cache;
     std::lock_guard lock(mutex);
-    auto& slot = cache[static_cast<int>(kind)];
-    if (!slot) slot = Create(kind, kind == MeshKind::Sphere || kind == MeshKind::Capsule ? 14 : 16);
+    auto& slot = cache[{kind, segments}];
+    if (!slot) slot = Create(kind, segments);
     return slot;
 }
 

@@ -54,6 +54,9 @@ public:
     static std::shared_ptr<Mesh> Create(MeshKind kind, int segments = 12);
     /// The shared unit mesh of a kind (size 1), made once; renderers scale it.
     static std::shared_ptr<Mesh> Shared(MeshKind kind);
+    /// The shared unit mesh of a kind with that many sides around, made once, so renderers asking for
+    /// the same shape draw it instanced. Never to be rewritten (make one with Create for that).
+    static std::shared_ptr<Mesh> Shared(MeshKind kind, int segments);
     /// Kind by name ("box", "sphere", "cylinder", "capsule", "plane", "cone", "quad"); false when unknown.
     static bool KindFromName(const std::string& name, MeshKind& kind);
 

@@ -25,7 +25,7 @@ void MeshRenderer::EnsureSetUp() {
         MeshKind kind = MeshKind::Box;
         if (!Mesh::KindFromName(mesh, kind))
             Log::Warning("MeshRenderer on \"" + Owner().Name() + "\": unknown mesh \"" + mesh + "\"; drawing a box");
-        _mesh = segments > 0 ? Mesh::Create(kind, segments) : Mesh::Shared(kind);
+        _mesh = segments > 0 ? Mesh::Shared(kind, segments) : Mesh::Shared(kind);
     }
     if (_shared.empty()) {
         auto first = material.empty() ? nullptr : scene.LoadMaterial(material);

@@ -27,7 +27,9 @@ struct MaterialProperties : engine::detail::CustomJsonField {
 /// material when empty), `materials` (more slots, each drawn over the mesh), `properties` (shader
 /// values that give this renderer its own copy of its first material at creation).
 ///
-/// Renderers with the same mesh and the same material are drawn instanced.
+/// Renderers with the same mesh are drawn instanced when their materials agree in all but their
+/// colours and outline width (blended materials only with the same material; a width of 0 draws no
+/// outline, so it does not batch with outlined ones).
 class MeshRenderer : public Component {
 public:
     std::string mesh = "box";

@@ -8,6 +8,7 @@
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/particle_system.h"
 #include "engine/render/renderer.h"
+#include "engine/render/texture.h"
 #include "engine/render/ui_draw_list.h"
 #include "tests/support/test_world.h"
 
@@ -39,7 +40,7 @@ struct FrameFixture : ::testing::Test {
 };
 
 TEST_F(FrameFixture, RenderersSharingMeshAndMaterialAreOneInstancedDraw) {
-    for (int i = 0; i < 100; ++i) Box({float(i % 10), float(i / 10), 0}, shared);
+    for (int i = 0; i < 100; ++i) Box({float(i % 10) * 0.5f - 2.5f, float(i / 10) * 0.5f - 2.5f, 0}, shared);
     EXPECT_EQ(Render().drawCalls, 1);
     EXPECT_EQ(Render().instances, 100);
     EXPECT_EQ(renderer->LastFrame().opaque.size(), 1u);
@@ -47,10 +48,65 @@ TEST_F(FrameFixture, RenderersSharingMeshAndMaterialAreOneInstancedDraw) {
     shared->SetFloat("_OutlineWidth", 4);  // the outline is a second pass of the same batch
     EXPECT_EQ(Render().drawCalls, 2);
     auto* odd = Box({0, 0, 0}, shared);
-    odd->GetMaterial();  // its own copy breaks it out of the batch
+    // Its own copy with other colours and outline width stays in the batch, the colours per instance.
+    auto own = odd->GetMaterial();
+    own->SetBaseColor({1, 0, 0, 1});
+    own->SetColor("_EmissionColor", {0, 0.5f, 0, 1});
+    own->SetColor("_OutlineColor", {0, 0, 1, 1});
+    own->SetFloat("_OutlineWidth", 7);
+    EXPECT_EQ(Render().drawCalls, 2);
+    const InstanceData& last = renderer->LastFrame().opaque[0]->instances.back();
+    EXPECT_EQ(last.tint, Vec4(1, 0, 0, 1));
+    EXPECT_EQ(last.emission, Vec4(0, 0.5f, 0, 7));
+    EXPECT_EQ(last.outlineColor, Vec4(0, 0, 1, 1));
+    EXPECT_EQ(renderer->LastFrame().opaque[0]->instances.front().emission, Vec4(0, 0, 0, 4));
+    // What changes how it draws breaks it out: no outline, alpha test, a texture, blending.
+    own->SetFloat("_OutlineWidth", 0);
+    EXPECT_EQ(Render().drawCalls, 3);
+    own->SetFloat("_OutlineWidth", 4);
+    own->EnableKeyword("_ALPHATEST_ON");
+    EXPECT_EQ(Render().drawCalls, 4);
+    own->DisableKeyword("_ALPHATEST_ON");
+    own->SetTexture("_BaseMap", Texture::Missing());
+    EXPECT_EQ(Render().drawCalls, 4);
+    own->SetTexture("_BaseMap", nullptr);
+    EXPECT_EQ(Render().drawCalls, 2);
+    auto glass = Box({1, 0, 0}, shared)->GetMaterial();
+    glass->EnableKeyword("_ALPHABLEND_ON");
     EXPECT_EQ(Render().drawCalls, 4);
     odd->Owner().SetActive(false);
+    EXPECT_EQ(Render().drawCalls, 4);
+    EXPECT_EQ(Render().instances, 101);
+}
+
+TEST_F(FrameFixture, RoundMeshesOfTheSameSidesAreSharedAndDrawnInstanced) {
+    for (int sides : {10, 10, 10, 6}) {
+        auto& post = tw.Create("Post");
+        post.SetActive(false);  // set up at activation, with its fields as set here
+        auto* r = post.AddComponent<MeshRenderer>();
+        r->mesh = "cylinder";
+        r->segments = sides;
+        post.SetActive(true);
+        r->SetSharedMaterial(shared);
+    }
     EXPECT_EQ(Render().drawCalls, 2);
+    EXPECT_EQ(renderer->LastFrame().opaque[0]->instances.size() + renderer->LastFrame().opaque[1]->instances.size(), 4u);
+}
+
+TEST_F(FrameFixture, WhatLiesOutsideTheViewIsNotDrawn) {
+    // The camera at z = -10 looks along +z with a 60 degree field: at z = 0 the view spans about
+    // ±5.8 up and down and ±3.2 across at this aspect.
+    Box({0, 0, 0}, shared);
+    Box({0, 0, -20}, shared);           // behind the camera
+    Box({40, 0, 0}, shared)->Owner().AddComponent<BlobShadow>();  // far to the right, with its shadow
+    Box({0, -40, 0}, shared);  // below
+    auto* edge = Box({3.6f, 0, 0}, shared);  // centre outside, its side inside
+    edge->size = {1.2f, 1, 1};
+    Box({0, 0, 1100}, shared);  // beyond the far plane
+    auto* big = Box({0, 0, 1200}, shared);  // centred beyond it too, but long enough to reach into the view
+    big->size = {1, 1, 600};
+    EXPECT_EQ(Render().instances, 3);
+    EXPECT_TRUE(renderer->LastFrame().shadows.empty());
 }
 
 TEST_F(FrameFixture, BlendedBatchesDrawAfterOpaqueFarthestFirst) {
