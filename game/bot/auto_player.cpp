@@ -186,33 +186,53 @@ std::optional<engine::Vec2> AutoPlayer::ChooseDirection(double now) {
 
     if (WantsGarage()) {
         if (auto* garage = GarageController::Instance()) {
+            // Heading home with the money: straight to the pad, and still on it while the money drains.
             const engine::Vec2 toGarage = Flat(garage->GetTransform().Position()) - car;
-            // Inside the pad: stand still while the money drains.
             if (glm::length(toGarage) < 2.0f) return std::nullopt;
-            pull += glm::normalize(toGarage) * s.garageWeight;
+            return glm::normalize(toGarage);
         }
     }
 
     const HealthController* health = player->Health();
     const bool cautious = health && health->InitialHealth() > 0 && health->HealthRatio() < s.cautiousHealthShare;
-    engine::Vec2 huntSum{0};
-    int hunted = 0;
+    // Prey: the nearest person roughly ahead, so the car keeps its speed through them; the crowd's
+    // pull otherwise. A car slowed among several people is what gets it wrecked: then it gets out.
+    const Enemy* prey = nullptr;
+    float preyDistance = s.huntRadius;
+    engine::Vec2 crowdSum{0}, closeSum{0};
+    int crowd = 0, close = 0;
     for (Enemy* enemy : _world.FindAll<Enemy>()) {
         if (enemy->IsDead()) continue;
         const engine::Vec2 offset = Flat(enemy->Root().GetTransform().Position()) - car;
         const float distance = glm::length(offset);
         if (distance < 1e-3f) continue;
         const bool isCar = enemy->enemyType == EnemyType::Car;
-        if (!isCar && !cautious && distance < s.huntRadius) {
-            huntSum += offset / distance;
-            ++hunted;
-        }
         if (distance < s.dangerRadius && (isCar || cautious)) {
             const float weight = s.dangerWeight * (isCar ? s.carDangerFactor : 1.f);
             pull -= offset / distance * weight * (1 - distance / s.dangerRadius);
         }
+        if (isCar) continue;
+        if (distance < s.crowdRadius) {
+            closeSum += offset;
+            ++close;
+        }
+        if (distance < s.huntRadius) {
+            crowdSum += offset / distance;
+            ++crowd;
+            if (glm::dot(offset / distance, heading) > s.preyConeCosine && distance < preyDistance) {
+                prey = enemy;
+                preyDistance = distance;
+            }
+        }
     }
-    if (hunted > 0) pull += glm::normalize(huntSum + engine::Vec2(1e-4f)) * s.huntWeight;
+    const bool surrounded = close >= s.crowdCount && speed < s.crowdEscapeSpeed;
+    if (surrounded) {
+        pull -= glm::normalize(closeSum + engine::Vec2(1e-4f)) * s.dangerWeight * 2.f;
+    } else if (!cautious && prey) {
+        pull += glm::normalize(Flat(prey->Root().GetTransform().Position()) - car) * s.huntWeight;
+    } else if (!cautious && crowd > 0) {
+        pull += glm::normalize(crowdSum + engine::Vec2(1e-4f)) * s.huntWeight * 0.6f;
+    }
 
     float nearestCoin = s.coinRadius;
     engine::Vec2 coinPull{0};

@@ -12,6 +12,8 @@ ENGINE_TYPE(Vortanix::Bot::AutoplaySettings, "AutoplaySettings") {
     t.Field("decisionSeconds", &C::decisionSeconds).AtLeast(0).Field("thumbAnchor", &C::thumbAnchor);
     t.Field("thumbReach", &C::thumbReach).Field("steeringNoise", &C::steeringNoise);
     t.Field("huntRadius", &C::huntRadius).Field("huntWeight", &C::huntWeight);
+    t.Field("preyConeCosine", &C::preyConeCosine).AtLeast(-1).AtMost(1).Field("crowdCount", &C::crowdCount).AtLeast(1);
+    t.Field("crowdRadius", &C::crowdRadius).AtLeast(0).Field("crowdEscapeSpeed", &C::crowdEscapeSpeed).AtLeast(0);
     t.Field("cautiousHealthShare", &C::cautiousHealthShare).Field("coinRadius", &C::coinRadius);
     t.Field("coinWeight", &C::coinWeight).Field("dangerRadius", &C::dangerRadius);
     t.Field("dangerWeight", &C::dangerWeight).Field("carDangerFactor", &C::carDangerFactor);

@@ -36,6 +36,12 @@ struct AutoplaySettings {
     // What pulls and pushes the car (world units).
     float huntRadius = 14;
     float huntWeight = 1.0f;
+    /// Cosine of the half-angle ahead of the car in which a person is taken as prey.
+    float preyConeCosine = 0.5f;
+    /// This many people within `crowdRadius` while the car is slower than `crowdEscapeSpeed`: get out.
+    int crowdCount = 3;
+    float crowdRadius = 3.5f;
+    float crowdEscapeSpeed = 4;
     /// Below this share of its health the car stops hunting and keeps away.
     float cautiousHealthShare = 0.45f;
     float coinRadius = 16;
