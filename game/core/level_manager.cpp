@@ -1,5 +1,9 @@
 #include "game/core/level_manager.h"
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include <filesystem>
 #include <map>
 
@@ -130,6 +134,11 @@ void LevelManager::ClearLoadedLevel() {
     for (engine::Transform* c : GetTransform().Children()) children.push_back(&c->Owner());
     for (engine::SceneObject* c : children) GetWorld().DestroyNow(*c);
     _activeLevelData.reset();
+#ifdef __GLIBC__
+    // A level is thousands of objects; give the freed pages back before the next one is made, so a
+    // long play's resident memory stays where one level puts it instead of creeping with each reload.
+    malloc_trim(0);
+#endif
 }
 
 void LevelManager::LoadLevelWithData(LevelPtr levelData) {
