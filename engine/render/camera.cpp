@@ -111,7 +111,7 @@ Ray Camera::ScreenPointToRay(Vec3 screen) const { return ViewportPointToRay(Scre
 
 ENGINE_TYPE(engine::render::Camera, "Camera") {
     using engine::render::Camera;
-    t.Field("fieldOfView", &Camera::fieldOfView);
+    t.Field("fieldOfView", &Camera::fieldOfView).AtLeast(1).AtMost(179);
     t.Field("nearClipPlane", &Camera::nearClipPlane);
     t.Field("farClipPlane", &Camera::farClipPlane);
     t.Field("backgroundColor", &Camera::backgroundColor);

@@ -94,7 +94,7 @@ ENGINE_TYPE(engine::render::VirtualCamera, "VirtualCamera") {
     t.Field("priority", &VirtualCamera::priority);
     t.Field("follow", &VirtualCamera::follow);
     t.Field("lookAt", &VirtualCamera::lookAt);
-    t.Field("fieldOfView", &VirtualCamera::fieldOfView);
+    t.Field("fieldOfView", &VirtualCamera::fieldOfView).AtLeast(1).AtMost(179);
     t.Field("body", &VirtualCamera::body);
     t.Field("composer", &VirtualCamera::composer);
 }

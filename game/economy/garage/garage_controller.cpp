@@ -217,7 +217,8 @@ void GarageController::ClearOpenOffer() { Store(*this).DeleteKey(OpenOfferKey); 
 
 ENGINE_TYPE(Vortanix::GarageController, "Vortanix.GarageController") {
     using C = Vortanix::GarageController;
-    t.Field("depositMoneyDuration", &C::depositMoneyDuration).Field("depositDurationPerMoney", &C::depositDurationPerMoney);
+    t.Field("depositMoneyDuration", &C::depositMoneyDuration).AtLeast(0);
+    t.Field("depositDurationPerMoney", &C::depositDurationPerMoney).AtLeast(0);
     t.Field("levelUpCosts", &C::levelUpCosts);
     t.Field("progressBar", &C::progressBar).Field("progressText", &C::progressText);
     t.Field("newUpgradeAvailableNotification", &C::newUpgradeAvailableNotification);

@@ -209,7 +209,7 @@ void DamageMaterialController::OnDestroyed() {
 ENGINE_TYPE(Vortanix::DamageMaterialController, "Vortanix.DamageMaterialController") {
     using D = Vortanix::DamageMaterialController;
     t.Field("aimMaterial", &D::aimMaterial).Field("effectDuration", &D::effectDuration);
-    t.Field("minSecondsBetweenFlashes", &D::minSecondsBetweenFlashes);
+    t.Field("minSecondsBetweenFlashes", &D::minSecondsBetweenFlashes).AtLeast(0);
     t.Field("changeOutlineMaterial", &D::changeOutlineMaterial).Field("aimOutlineColor", &D::aimOutlineColor);
     t.Field("originalOutlineColor", &D::originalOutlineColor).Field("originalOutlineWidth", &D::originalOutlineWidth);
     t.Field("aimOutlineWidth", &D::aimOutlineWidth).Field("changeEmissionColor", &D::changeEmissionColor);

@@ -126,5 +126,6 @@ ENGINE_TYPE(Vortanix::DamageTextSpawner, "Vortanix.DamageTextSpawner") {
     t.Field("animationDuration", &S::animationDuration).Field("fadeOutDelay", &S::fadeOutDelay);
     t.Field("fadeOutDuration", &S::fadeOutDuration).Field("randomnessRadius", &S::randomnessRadius);
     t.Field("minFramesBetweenSpawns", &S::minFramesBetweenSpawns)
-        .Field("minSecondsBetweenSpawns", &S::minSecondsBetweenSpawns);
+        .Field("minSecondsBetweenSpawns", &S::minSecondsBetweenSpawns)
+        .AtLeast(0);
 }

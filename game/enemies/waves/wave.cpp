@@ -30,5 +30,5 @@ nlohmann::json Wave::WriteJson() const { return engine::TypeRegistry::WriteField
 
 ENGINE_TYPE(Vortanix::WaveLogic::Wave, "Vortanix.WaveLogic.Wave") {
     using R = Vortanix::WaveLogic::Wave;
-    t.Field("startDelay", &R::startDelay).Field("miniWave", &R::miniWave);
+    t.Field("startDelay", &R::startDelay).AtLeast(0).Field("miniWave", &R::miniWave);
 }
