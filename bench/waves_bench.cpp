@@ -33,6 +33,7 @@
 #include <vector>
 
 #include "engine/assets/asset_database.h"
+#include "engine/core/launch_options.h"
 #include "engine/core/log.h"
 #include "engine/core/paths.h"
 #include "engine/core/platform.h"
@@ -106,6 +107,8 @@ struct WavePeak {
         engine::Random::SetSeed(7);
         world = std::make_unique<engine::World>();
         world->Service<engine::AssetDatabase>();
+        // The main scene waits on its start screen; the benchmark starts its game as --autostart does.
+        world->Service<engine::LaunchOptions>().values["autostart"] = "true";
         world->Service<engine::input::InputSystem>().SetScreenSize({1080, 1920});
         physics.Around(world->PhysicsSimulationPhase, [&] { world->Service<engine::physics::PhysicsWorld>(); });
         crowd.Around(world->TweenPhase, [&] { world->Service<engine::navigation::NavMesh>(); });

@@ -210,7 +210,12 @@ def arsenal_scene():
     game) with all seven weapons on the player's car."""
     main_scene = json.load(open("assets/scenes/main.json"))
     horde = json.load(open("assets/scenes/horde.json"))
-    objects = list(main_scene["objects"])
+    # A try-out scene: it starts by itself, without the main scene's screens and their tap to play.
+    objects = [o for o in main_scene["objects"] if o.get("name") != "UI"]
+    for o in objects:
+        for c in o.get("components", []):
+            if c["type"] == "Managers.CoreManager":
+                c["autoStart"] = True
     for o in horde["objects"]:
         if o.get("name") in ("Horde", "CarHorde", "StartingWeapons"):
             for c in o.get("components", []):
