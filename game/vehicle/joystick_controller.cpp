@@ -22,10 +22,21 @@ void JoystickController::OnCreated() {
 
 void JoystickController::OnFirstFrame() {
     auto& input = GetWorld().Service<engine::input::InputSystem>();
-    _down = input.FingerDown.Connect([this](const engine::input::Finger& f) { HandleFingerDown(f.screenPosition); });
-    _update = input.FingerUpdate.Connect(
-        [this](const engine::input::Finger& f) { HandleFingerUpdate(f.screenPosition, f.ScreenDelta()); });
-    _up = input.FingerUp.Connect([this](const engine::input::Finger&) { HandleFingerUp(); });
+    // One thumb steers: the first finger that lands off the buttons. A tap on a button, or a second
+    // finger, leaves the joystick alone.
+    _down = input.FingerDown.Connect([this](const engine::input::Finger& f) {
+        if (_finger >= 0 || f.startedOverGui) return;
+        _finger = f.index;
+        HandleFingerDown(f.screenPosition);
+    });
+    _update = input.FingerUpdate.Connect([this](const engine::input::Finger& f) {
+        if (f.index == _finger) HandleFingerUpdate(f.screenPosition, f.ScreenDelta());
+    });
+    _up = input.FingerUp.Connect([this](const engine::input::Finger& f) {
+        if (f.index != _finger) return;
+        _finger = -1;
+        HandleFingerUp();
+    });
     ShowJoystick(false);
     // The radius: the joystick element's height on screen (canvas units x canvas scale) times the range.
     float heightPixels = 0;

@@ -62,5 +62,6 @@ private:
     static inline engine::Ref<JoystickController> _instance;
     JoystickData _joystickData;
     float _centerHeight = 0.1f;
+    int _finger = -1;  // index of the steering finger, -1 while none is down
     engine::Connection _down, _update, _up;
 };

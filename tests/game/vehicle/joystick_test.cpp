@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/input/input_system.h"
 #include "engine/physics/box_collider.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/render/virtual_camera.h"
@@ -32,6 +33,36 @@ TEST(JoystickTest, KnobStaysOnTheRimAndTheCentreGivesNothing) {
     joystick->HandleFingerUpdate({500, 500}, {0, 0});
     EXPECT_EQ(readings[1].Direction, engine::Vec2(0));
     EXPECT_FLOAT_EQ(readings[1].NormalizedMagnitude, 0);
+}
+
+// One thumb steers: a finger that lands on a button, or a second finger, leaves the stick alone.
+TEST(JoystickTest, OnlyTheFirstFingerOffTheButtonsSteers) {
+    vxtest::TestWorld tw;
+    auto& input = tw.world.Service<engine::input::InputSystem>();
+    input.requireTouchComponent = false;
+    input.overUiTest = [](engine::Vec2 p) { return p.y > 1700; };  // a button strip at the top
+    auto* joystick = tw.CreateWith<JoystickController>("joystick");
+    bool pressing = false;
+    int starts = 0;
+    engine::ScopedConnection start = joystick->OnJoystickStart.Connect([&](const auto&) { pressing = true, ++starts; });
+    engine::ScopedConnection end = joystick->OnJoystickEnd.Connect([&](const auto&) { pressing = false; });
+    tw.Step();
+    input.InjectFingerDown(1, {900, 1800});
+    tw.Step();
+    EXPECT_FALSE(pressing) << "a tap on a button";
+    input.InjectFingerDown(0, {500, 500});
+    tw.Step();
+    ASSERT_TRUE(pressing);
+    input.InjectFingerDown(2, {800, 500});
+    input.InjectFingerMove(2, {1000, 500});
+    input.InjectFingerUp(1);
+    tw.Step();
+    EXPECT_TRUE(pressing) << "other fingers going up do not lift the thumb";
+    EXPECT_EQ(starts, 1);
+    EXPECT_FLOAT_EQ(joystick->Data().CenterPosition.x, 500);
+    input.InjectFingerUp(0);
+    tw.Step();
+    EXPECT_FALSE(pressing);
 }
 
 struct BrakeCase {
