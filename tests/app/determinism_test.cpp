@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "tests/app/shipped_run.h"
 #include "tests/support/test_world.h"
 
 namespace {
@@ -17,20 +18,7 @@ namespace fs = std::filesystem;
 
 /// The report of a headless run of the shipped game on a fresh data folder, without realTime.
 nlohmann::json RunReport(const vxtest::TempFolder& temp, const std::string& name, const std::string& args) {
-    const fs::path data = temp.Path() / name;
-    const std::string command = "VX_ASSETS='" + std::string(VX_SHIPPED_ASSETS) + "' '" + VX_GAME_BINARY +
-                                "' --headless --report - --data-dir '" + data.string() + "' " + args + " 2>/dev/null";
-    std::string out;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe) return nullptr;
-    char buf[4096];
-    for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, pipe)) > 0;) out.append(buf, n);
-    const int status = ::pclose(pipe);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << command;
-    nlohmann::json report = nlohmann::json::parse(out, nullptr, false);
-    if (!report.is_object()) return nullptr;
-    report.erase("realTime");
-    return report;
+    return apptest::ShippedReport(args, (temp.Path() / name).string());
 }
 
 TEST(Determinism, TheScriptedPlayerPlaysTheSameGameTwice) {

@@ -7,30 +7,14 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "tests/app/shipped_run.h"
 #include "tests/support/test_world.h"
 
 namespace {
 
-std::string Quote(const std::string& s) {
-    std::string q = "'";
-    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
+using apptest::Quote;
 
-/// The report of a headless run of the shipped game; null when the run failed.
-nlohmann::json RunReport(const std::string& args) {
-    const std::string command = "VX_ASSETS=" + Quote(VX_SHIPPED_ASSETS) + " " + Quote(VX_GAME_BINARY) +
-                                " --headless --report - " + args + " 2>/dev/null";
-    std::string out;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe) return nullptr;
-    char buf[4096];
-    for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, pipe)) > 0;) out.append(buf, n);
-    const int status = ::pclose(pipe);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << command;
-    nlohmann::json report = nlohmann::json::parse(out, nullptr, false);
-    return report.is_object() ? report : nlohmann::json();
-}
+nlohmann::json RunReport(const std::string& args) { return apptest::ShippedReport(args); }
 
 TEST(EconomyRunTest, DrivingCirclesCollectsCoinsAndTheMoneyOutlivesTheLaunch) {
     vxtest::TempFolder temp;

@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/store/settings_store.h"
+#include "tests/app/shipped_run.h"
 #include "tests/support/test_world.h"
 
 namespace {
@@ -20,17 +21,7 @@ namespace {
 namespace fs = std::filesystem;
 
 nlohmann::json RunReport(const fs::path& data, const std::string& args) {
-    const std::string command = "VX_ASSETS='" + std::string(VX_SHIPPED_ASSETS) + "' '" + VX_GAME_BINARY +
-                                "' --headless --report - --data-dir '" + data.string() + "' " + args + " 2>/dev/null";
-    std::string out;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe) return nullptr;
-    char buf[4096];
-    for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, pipe)) > 0;) out.append(buf, n);
-    const int status = ::pclose(pipe);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << command;
-    nlohmann::json report = nlohmann::json::parse(out, nullptr, false);
-    return report.is_object() ? report : nlohmann::json();
+    return apptest::ShippedReport(args, data.string());
 }
 
 /// Tap to play, then hold the stick toward the garage (from the car's start at (-8, -10) to the pad at
