@@ -1,5 +1,7 @@
 #include "engine/navigation/nav_mesh.h"
 
+#include <algorithm>
+
 #include <DetourNavMesh.h>
 #include <DetourNavMeshQuery.h>
 #include <fmt/format.h>
@@ -17,6 +19,8 @@ namespace engine::navigation {
 namespace {
 constexpr int kQueryNodes = 2048;
 constexpr int kMaxCorners = 256;
+/// [Unit: wu] Half size of the first, narrow search of SamplePosition.
+constexpr float kNearSearch = 4.f;
 }  // namespace
 
 NavMesh::NavMesh(World& world)
@@ -95,13 +99,31 @@ bool NavMesh::SamplePosition(Vec3 point, NavMeshHit& hit, float maxDistance) {
     hit = NavMeshHit{};
     EnsureBuilt();
     if (!_query || !(maxDistance > 0)) return false;
-    const float extents[3] = {maxDistance, maxDistance, maxDistance};
     const float centre[3] = {point.x, point.y, point.z};
     dtPolyRef ref = 0;
     float nearest[3];
+    Vec3 position(0);
+    float distance = 0;
+    // A small box first: most points lie near the mesh, and a wide box tests every polygon in it. A
+    // point found no further than the small box's half size is the one the wide box would find too,
+    // since anything nearer lies inside the small box (which also reaches a step's height higher and
+    // lower, as a point above a polygon is measured by its height over the step).
+    if (maxDistance > kNearSearch) {
+        const float near[3] = {kNearSearch, std::min(maxDistance, kNearSearch + _settings.agentMaxClimb + 1), kNearSearch};
+        if (dtStatusSucceed(_query->findNearestPoly(centre, near, _filter.get(), &ref, nearest)) && ref) {
+            position = Vec3(nearest[0], nearest[1], nearest[2]);
+            distance = glm::length(position - point);
+            if (distance <= kNearSearch) {
+                hit = {true, position, distance};
+                return true;
+            }
+        }
+        ref = 0;
+    }
+    const float extents[3] = {maxDistance, maxDistance, maxDistance};
     if (dtStatusFailed(_query->findNearestPoly(centre, extents, _filter.get(), &ref, nearest)) || !ref) return false;
-    Vec3 position(nearest[0], nearest[1], nearest[2]);
-    float distance = glm::length(position - point);
+    position = Vec3(nearest[0], nearest[1], nearest[2]);
+    distance = glm::length(position - point);
     if (distance > maxDistance) return false;
     hit = {true, position, distance};
     return true;
