@@ -69,6 +69,12 @@ struct PairFilter : btOverlapFilterCallback {
         auto* o0 = static_cast<const btCollisionObject*>(p0->m_clientObject);
         auto* o1 = static_cast<const btCollisionObject*>(p1->m_clientObject);
         if (!o0 || !o1) return true;
+        // Two kinematic bodies never meet (see PairWanted): a dense crowd of them makes this the
+        // commonest pair there is, so it is settled before the full description of both.
+        if (o0->getUserIndex() == 2 && o1->getUserIndex() == 2 &&
+            static_cast<const Rigidbody*>(o0->getUserPointer())->IsKinematic() &&
+            static_cast<const Rigidbody*>(o1->getUserPointer())->IsKinematic())
+            return false;
         return PairWanted(Describe(o0), Describe(o1));
     }
 };
@@ -209,6 +215,9 @@ PhysicsWorld::PhysicsWorld(World& world) : _world(world) {
     // Nearly everything moves every step: one tree-against-tree pass finds the new pairs for less
     // than a tree query per moved object.
     broadphase->m_deferedcollide = true;
+    // A moving object's box reaches half its size ahead in the direction it moves, so a crowd walking
+    // a little each step is re-inserted every few steps rather than every step.
+    broadphase->m_prediction = 0.5f;
     _broadphase = std::move(broadphase);
     _solver = std::make_unique<btSequentialImpulseConstraintSolver>();
     _dynamics = std::make_unique<btDiscreteDynamicsWorld>(_dispatcher.get(), _broadphase.get(), _solver.get(), _config.get());
