@@ -199,6 +199,24 @@ bool ChildPairWanted(const btCollisionShape* s0, const btCollisionShape* s1) {
     return ((1u << c0->CachedLayer()) & c1->CachedCollideMask()) != 0;
 }
 
+/// Bullet's own kinematic velocities for a body kept out of its world. A body that moved without
+/// turning (a bullet in straight flight) skips the rotation difference and its arc cosine, and reads
+/// no spin rather than the rounding noise of an unchanged rotation.
+void SaveKinematicState(btRigidBody& body, float dt) {
+    const btTransform& was = body.getInterpolationWorldTransform();
+    const btTransform& now = body.getWorldTransform();
+    btVector3 linear, angular(0, 0, 0);
+    if (was.getBasis() == now.getBasis())
+        linear = (now.getOrigin() - was.getOrigin()) / dt;
+    else
+        btTransformUtil::calculateVelocity(was, now, dt, linear, angular);
+    body.setLinearVelocity(linear);
+    body.setAngularVelocity(angular);
+    body.setInterpolationLinearVelocity(linear);
+    body.setInterpolationAngularVelocity(angular);
+    body.setInterpolationWorldTransform(now);
+}
+
 void InstallChildFilters() {
     gCompoundChildShapePairCallback = &ChildPairWanted;
     gCompoundCompoundChildShapePairCallback = &ChildPairWanted;
@@ -400,7 +418,7 @@ void PhysicsWorld::Step(float dt) {
     // What the world does for its own kinematic bodies at the start of a step: the velocity from the
     // last frame to this one (what a joint to the body or Velocity() reads).
     for (Rigidbody* b : _bodies)
-        if (b->_parked) b->_native->saveKinematicState(dt);
+        if (b->_parked) SaveKinematicState(*b->_native, dt);
     _dynamics->stepSimulation(dt, 0, dt);
     PostStep();
     AfterSimulation.Raise();
