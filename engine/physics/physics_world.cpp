@@ -426,7 +426,9 @@ void PhysicsWorld::Step(float dt) {
 }
 
 void PhysicsWorld::PreStep(float dt) {
+    _syncingForStep = true;
     SyncFromScene();
+    _syncingForStep = false;
     for (Rigidbody* b : std::vector<Rigidbody*>(_bodies)) b->PrepareStep(dt);
     FollowBodies();
     for (Joint* j : _joints)
@@ -456,7 +458,7 @@ void PhysicsWorld::SyncFromScene() {
         if (c->GetTransform().Version() != c->_syncedVersion) {
             c->_object->setWorldTransform(c->WorldFrame());
             c->_syncedVersion = c->GetTransform().Version();
-            _dynamics->updateSingleAabb(c->_object.get());
+            if (!_syncingForStep) _dynamics->updateSingleAabb(c->_object.get());
         }
     }
 }
