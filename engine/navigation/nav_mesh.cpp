@@ -1,7 +1,5 @@
 #include "engine/navigation/nav_mesh.h"
 
-#include <algorithm>
-
 #include <DetourNavMesh.h>
 #include <DetourNavMeshQuery.h>
 #include <fmt/format.h>
@@ -12,6 +10,7 @@
 #include "engine/navigation/nav_crowd.h"
 #include "engine/navigation/nav_geometry.h"
 #include "engine/navigation/nav_mesh_builder.h"
+#include "engine/navigation/nearest_poly.h"
 #include "engine/scene/scene_manager.h"
 
 namespace engine::navigation {
@@ -19,7 +18,8 @@ namespace engine::navigation {
 namespace {
 constexpr int kQueryNodes = 2048;
 constexpr int kMaxCorners = 256;
-/// [Unit: wu] Half size of the first, narrow search of SamplePosition.
+/// [Unit: wu] Half width of SamplePosition's first, narrow search (points sampled are mostly near the
+/// mesh's edge).
 constexpr float kNearSearch = 4.f;
 }  // namespace
 
@@ -100,30 +100,14 @@ bool NavMesh::SamplePosition(Vec3 point, NavMeshHit& hit, float maxDistance) {
     EnsureBuilt();
     if (!_query || !(maxDistance > 0)) return false;
     const float centre[3] = {point.x, point.y, point.z};
+    const float extents[3] = {maxDistance, maxDistance, maxDistance};
     dtPolyRef ref = 0;
     float nearest[3];
-    Vec3 position(0);
-    float distance = 0;
-    // A small box first: most points lie near the mesh, and a wide box tests every polygon in it. A
-    // point found no further than the small box's half size is the one the wide box would find too,
-    // since anything nearer lies inside the small box (which also reaches a step's height higher and
-    // lower, as a point above a polygon is measured by its height over the step).
-    if (maxDistance > kNearSearch) {
-        const float near[3] = {kNearSearch, std::min(maxDistance, kNearSearch + _settings.agentMaxClimb + 1), kNearSearch};
-        if (dtStatusSucceed(_query->findNearestPoly(centre, near, _filter.get(), &ref, nearest)) && ref) {
-            position = Vec3(nearest[0], nearest[1], nearest[2]);
-            distance = glm::length(position - point);
-            if (distance <= kNearSearch) {
-                hit = {true, position, distance};
-                return true;
-            }
-        }
-        ref = 0;
-    }
-    const float extents[3] = {maxDistance, maxDistance, maxDistance};
-    if (dtStatusFailed(_query->findNearestPoly(centre, extents, _filter.get(), &ref, nearest)) || !ref) return false;
-    position = Vec3(nearest[0], nearest[1], nearest[2]);
-    distance = glm::length(position - point);
+    if (dtStatusFailed(detail::FindNearestPoly(*_query, centre, extents, _filter.get(), &ref, nearest, kNearSearch)) ||
+        !ref)
+        return false;
+    Vec3 position(nearest[0], nearest[1], nearest[2]);
+    float distance = glm::length(position - point);
     if (distance > maxDistance) return false;
     hit = {true, position, distance};
     return true;
