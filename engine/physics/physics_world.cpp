@@ -233,9 +233,6 @@ PhysicsWorld::PhysicsWorld(World& world) : _world(world) {
     // Nearly everything moves every step: one tree-against-tree pass finds the new pairs for less
     // than a tree query per moved object.
     broadphase->m_deferedcollide = true;
-    // A moving object's box reaches half its size ahead in the direction it moves, so a crowd walking
-    // a little each step is re-inserted every few steps rather than every step.
-    broadphase->m_prediction = 0.5f;
     _broadphase = std::move(broadphase);
     _solver = std::make_unique<btSequentialImpulseConstraintSolver>();
     _dynamics = std::make_unique<btDiscreteDynamicsWorld>(_dispatcher.get(), _broadphase.get(), _solver.get(), _config.get());
