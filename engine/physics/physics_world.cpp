@@ -217,6 +217,17 @@ void SaveKinematicState(btRigidBody& body, float dt) {
     body.setInterpolationWorldTransform(now);
 }
 
+/// Takes an object's broadphase proxy out before the world removes the object. The world's own
+/// removal walks every pair of the pair cache twice, once to free the pairs' contact algorithms and once
+/// to remove them; the proxy's removal walks it once and frees each pair's algorithm as it removes it.
+/// Pooled bullets leave the world many times a frame, each time with a pair cache of the whole crowd.
+void DropProxy(btDynamicsWorld& world, btCollisionObject& o) {
+    if (btBroadphaseProxy* proxy = o.getBroadphaseHandle()) {
+        world.getBroadphase()->destroyProxy(proxy, world.getDispatcher());
+        o.setBroadphaseHandle(nullptr);
+    }
+}
+
 void InstallChildFilters() {
     gCompoundChildShapePairCallback = &ChildPairWanted;
     gCompoundCompoundChildShapePairCallback = &ChildPairWanted;
@@ -331,6 +342,7 @@ void PhysicsWorld::InsertObject(Collider& c) {
 
 void PhysicsWorld::RemoveObject(Collider& c) {
     if (!c._object) return;
+    DropProxy(*_dynamics, *c._object);
     _dynamics->removeCollisionObject(c._object.get());
     c._object.reset();
 }
@@ -390,7 +402,10 @@ void PhysicsWorld::RemoveNativeBody(Rigidbody& b) {
     // Constraints must leave before their bodies do.
     for (Joint* j : _joints)
         if (j->UsesBody(b)) j->TakeDown();
-    if (b._inWorld) _dynamics->removeRigidBody(b._native.get());
+    if (b._inWorld) {
+        DropProxy(*_dynamics, *b._native);
+        _dynamics->removeRigidBody(b._native.get());
+    }
     b._inWorld = b._parked = false;
 }
 
