@@ -438,9 +438,7 @@ void PhysicsWorld::Step(float dt) {
 }
 
 void PhysicsWorld::PreStep(float dt) {
-    _syncingForStep = true;
     SyncFromScene();
-    _syncingForStep = false;
     for (Rigidbody* b : std::vector<Rigidbody*>(_bodies)) b->PrepareStep(dt);
     FollowBodies();
     for (Joint* j : _joints)
@@ -470,7 +468,7 @@ void PhysicsWorld::SyncFromScene() {
         if (c->GetTransform().Version() != c->_syncedVersion) {
             c->_object->setWorldTransform(c->WorldFrame());
             c->_syncedVersion = c->GetTransform().Version();
-            if (!_syncingForStep) _dynamics->updateSingleAabb(c->_object.get());
+            _dynamics->updateSingleAabb(c->_object.get());
         }
     }
 }

@@ -76,9 +76,6 @@ public:
     static Rigidbody* FindBodyFor(const Collider& c);
     /// Places a collider with its body or as a static object, as its hierarchy says.
     void Place(Collider& c);
-    /// True while a step brings Bullet up to date: the step itself recomputes every bounding box
-    /// before its broadphase, so objects moved now need not update theirs.
-    bool BoxesFollowInStep() const { return _syncingForStep; }
 
 private:
     void PreStep(float dt);
@@ -101,7 +98,6 @@ private:
     std::vector<Joint*> _joints;
     ContactTracker _contacts;
     ScopedConnection _phase;
-    bool _syncingForStep = false;
 };
 
 }  // namespace engine::physics

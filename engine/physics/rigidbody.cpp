@@ -202,7 +202,7 @@ void Rigidbody::SyncFromScene() {
     // which is what lets a moving kinematic body push dynamic ones. Dynamic bodies are placed.
     if (!IsKinematic()) _native->setInterpolationWorldTransform(frame);
     _syncedVersion = t.Version();
-    if (_inWorld && !_world->BoxesFollowInStep()) _world->Native().updateSingleAabb(_native.get());
+    if (_inWorld) _world->Native().updateSingleAabb(_native.get());
 }
 
 void Rigidbody::PrepareStep(float dt) {
