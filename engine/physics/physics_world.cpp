@@ -64,17 +64,23 @@ bool LayersMeet(const ObjectInfo& a, const ObjectInfo& b) {
     return (a.layerBits & b.collideMask) != 0 && (b.layerBits & a.collideMask) != 0;
 }
 
+/// A kinematic body, or the own object of a static solid collider: what PairWanted calls neither
+/// dynamic nor a trigger.
+bool StillSolid(const btCollisionObject* o) {
+    if (o->getUserIndex() == 2) return static_cast<const Rigidbody*>(o->getUserPointer())->IsKinematic();
+    if (o->getUserIndex() == 1) return !(o->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE);
+    return false;
+}
+
 struct PairFilter : btOverlapFilterCallback {
     bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
         auto* o0 = static_cast<const btCollisionObject*>(p0->m_clientObject);
         auto* o1 = static_cast<const btCollisionObject*>(p1->m_clientObject);
         if (!o0 || !o1) return true;
-        // Two kinematic bodies never meet (see PairWanted): a dense crowd of them makes this the
-        // commonest pair there is, so it is settled before the full description of both.
-        if (o0->getUserIndex() == 2 && o1->getUserIndex() == 2 &&
-            static_cast<const Rigidbody*>(o0->getUserPointer())->IsKinematic() &&
-            static_cast<const Rigidbody*>(o1->getUserPointer())->IsKinematic())
-            return false;
+        // Solids that do not move by themselves never meet (see PairWanted): a dense crowd of kinematic
+        // bodies on a static floor makes these the commonest pairs there are, so they are settled before
+        // the full description of both.
+        if (StillSolid(o0) && StillSolid(o1)) return false;
         return PairWanted(Describe(o0), Describe(o1));
     }
 };
