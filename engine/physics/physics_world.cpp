@@ -9,6 +9,7 @@
 #include "engine/core/world.h"
 #include "engine/physics/bullet_convert.h"
 #include "engine/physics/collider.h"
+#include "engine/physics/indexed_pair_cache.h"
 #include "engine/physics/joint.h"
 #include "engine/physics/rigidbody.h"
 
@@ -246,7 +247,8 @@ PhysicsWorld::PhysicsWorld(World& world) : _world(world) {
     _config = std::make_unique<btDefaultCollisionConfiguration>();
     _dispatcher = std::make_unique<Dispatcher>(_config.get());
     _dispatcher->setNearCallback(&NearCallback);
-    auto broadphase = std::make_unique<btDbvtBroadphase>();
+    _pairCache = std::make_unique<IndexedPairCache>();
+    auto broadphase = std::make_unique<btDbvtBroadphase>(_pairCache.get());
     // Nearly everything moves every step: one tree-against-tree pass finds the new pairs for less
     // than a tree query per moved object.
     broadphase->m_deferedcollide = true;
