@@ -1,9 +1,13 @@
 // A fight's weapons: 500 bullets in flight (half of them homing) through 300 people, with 4 turrets
 // scanning and firing. The weapons' share of a frame is the full frame less the same crowd without
 // bullets and turrets (BM_WeaponsFrame - BM_CrowdOnlyFrame); both include physics and contacts.
+// Each frame benchmark also reports the mean and 95th percentile of its frames (meanMs, p95Ms).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <numeric>
 #include <vector>
 
 #include "engine/core/layers.h"
@@ -172,7 +176,16 @@ struct Fight {
 
 void Run(benchmark::State& state, bool turrets, bool bullets) {
     Fight fight(turrets, bullets);
-    for (auto _ : state) fight.world.Frame(kFrame);
+    std::vector<double> frames;
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        fight.world.Frame(kFrame);
+        frames.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+    }
+    std::vector<double> sorted = frames;
+    std::sort(sorted.begin(), sorted.end());
+    state.counters["meanMs"] = std::accumulate(frames.begin(), frames.end(), 0.0) / static_cast<double>(frames.size());
+    state.counters["p95Ms"] = sorted[static_cast<std::size_t>(0.95 * static_cast<double>(sorted.size() - 1))];
     state.counters["pairs"] = static_cast<double>(physics::PhysicsWorld::Of(fight.world).ContactPairCount());
     state.counters["components"] = static_cast<double>(fight.world.LiveComponentCount());
 }

@@ -14,6 +14,7 @@
 #include "engine/core/world.h"
 #include "engine/navigation/nav_crowd.h"
 #include "engine/navigation/nav_mesh.h"
+#include "engine/navigation/nearest_poly.h"
 
 ENGINE_TYPE(engine::navigation::NavAgent, "NavAgent") {
     using engine::navigation::NavAgent;
@@ -38,6 +39,9 @@ namespace {
 /// slows agents down near the end, so they would otherwise creep toward it for a long while.
 constexpr float kArriveDistance = 0.05f;
 constexpr float kMinSize = 0.05f;
+/// [Unit: wu] Half width of the first, narrow search for a destination's polygon: destinations mostly lie
+/// on the mesh.
+constexpr float kNarrowSearch = 1.f;
 
 Vec3 ToVec(const float* v) { return {v[0], v[1], v[2]}; }
 
@@ -161,7 +165,7 @@ bool NavAgent::FollowMovedTarget() {
     const float extents[3] = {search, _mesh->Settings().agentHeight, search};
     dtPolyRef ref = 0;
     float target[3];
-    query->findNearestPoly(&_destination.x, extents, filter, &ref, target);
+    detail::FindNearestPoly(*query, &_destination.x, extents, filter, &ref, target, kNarrowSearch);
     if (!ref) return false;
     // Slide the end of the corridor over the mesh; a wall in the way means a real plan is needed.
     ag->corridor.moveTargetPosition(target, query, filter);
@@ -188,7 +192,7 @@ bool NavAgent::Plan() {
     _targetMovedSincePlan = false;
     dtPolyRef targetRef = 0;
     float target[3];
-    query->findNearestPoly(&_destination.x, extents, filter, &targetRef, target);
+    detail::FindNearestPoly(*query, &_destination.x, extents, filter, &targetRef, target, kNarrowSearch);
     dtPolyRef path[NavCrowd::kMaxPath];
     int count = 0;
     if (targetRef)
@@ -239,7 +243,8 @@ bool NavAgent::Warp(Vec3 position) {
     const Vec3 from = position - Vec3(0, baseOffset, 0);
     dtPolyRef ref = 0;
     float nearest[3];
-    _mesh->Crowd().Query()->findNearestPoly(&from.x, extents, _mesh->Crowd().Detour()->getFilter(0), &ref, nearest);
+    detail::FindNearestPoly(*_mesh->Crowd().Query(), &from.x, extents, _mesh->Crowd().Detour()->getFilter(0), &ref,
+                            nearest, kNarrowSearch);
     if (!ref) return false;
     ag->corridor.reset(ref, nearest);
     ag->boundary.reset();
@@ -323,7 +328,7 @@ void NavAgent::SyncPosition(Vec3 position) {
     const float extents[3] = {s.destinationSearch, s.agentHeight, s.destinationSearch};
     dtPolyRef ref = 0;
     float nearest[3];
-    query->findNearestPoly(&position.x, extents, filter, &ref, nearest);
+    detail::FindNearestPoly(*query, &position.x, extents, filter, &ref, nearest, kNarrowSearch);
     if (!ref || dtVdist2D(nearest, ag->npos) <= tolerance) return;
     ag->corridor.reset(ref, nearest);
     ag->boundary.reset();

@@ -10,6 +10,7 @@
 #include "engine/navigation/nav_crowd.h"
 #include "engine/navigation/nav_geometry.h"
 #include "engine/navigation/nav_mesh_builder.h"
+#include "engine/navigation/nearest_poly.h"
 #include "engine/scene/scene_manager.h"
 
 namespace engine::navigation {
@@ -17,6 +18,9 @@ namespace engine::navigation {
 namespace {
 constexpr int kQueryNodes = 2048;
 constexpr int kMaxCorners = 256;
+/// [Unit: wu] Half width of SamplePosition's first, narrow search (points sampled are mostly near the
+/// mesh's edge).
+constexpr float kNearSearch = 4.f;
 }  // namespace
 
 NavMesh::NavMesh(World& world)
@@ -95,11 +99,13 @@ bool NavMesh::SamplePosition(Vec3 point, NavMeshHit& hit, float maxDistance) {
     hit = NavMeshHit{};
     EnsureBuilt();
     if (!_query || !(maxDistance > 0)) return false;
-    const float extents[3] = {maxDistance, maxDistance, maxDistance};
     const float centre[3] = {point.x, point.y, point.z};
+    const float extents[3] = {maxDistance, maxDistance, maxDistance};
     dtPolyRef ref = 0;
     float nearest[3];
-    if (dtStatusFailed(_query->findNearestPoly(centre, extents, _filter.get(), &ref, nearest)) || !ref) return false;
+    if (dtStatusFailed(detail::FindNearestPoly(*_query, centre, extents, _filter.get(), &ref, nearest, kNearSearch)) ||
+        !ref)
+        return false;
     Vec3 position(nearest[0], nearest[1], nearest[2]);
     float distance = glm::length(position - point);
     if (distance > maxDistance) return false;

@@ -9,6 +9,7 @@
 #include "engine/core/world.h"
 #include "engine/physics/bullet_convert.h"
 #include "engine/physics/collider.h"
+#include "engine/physics/indexed_pair_cache.h"
 #include "engine/physics/joint.h"
 #include "engine/physics/rigidbody.h"
 
@@ -64,11 +65,23 @@ bool LayersMeet(const ObjectInfo& a, const ObjectInfo& b) {
     return (a.layerBits & b.collideMask) != 0 && (b.layerBits & a.collideMask) != 0;
 }
 
+/// A kinematic body, or the own object of a static solid collider: what PairWanted calls neither
+/// dynamic nor a trigger.
+bool StillSolid(const btCollisionObject* o) {
+    if (o->getUserIndex() == 2) return static_cast<const Rigidbody*>(o->getUserPointer())->IsKinematic();
+    if (o->getUserIndex() == 1) return !(o->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE);
+    return false;
+}
+
 struct PairFilter : btOverlapFilterCallback {
     bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
         auto* o0 = static_cast<const btCollisionObject*>(p0->m_clientObject);
         auto* o1 = static_cast<const btCollisionObject*>(p1->m_clientObject);
         if (!o0 || !o1) return true;
+        // Solids that do not move by themselves never meet (see PairWanted): a dense crowd of kinematic
+        // bodies on a static floor makes these the commonest pairs there are, so they are settled before
+        // the full description of both.
+        if (StillSolid(o0) && StillSolid(o1)) return false;
         return PairWanted(Describe(o0), Describe(o1));
     }
 };
@@ -193,6 +206,35 @@ bool ChildPairWanted(const btCollisionShape* s0, const btCollisionShape* s1) {
     return ((1u << c0->CachedLayer()) & c1->CachedCollideMask()) != 0;
 }
 
+/// Bullet's own kinematic velocities for a body kept out of its world. A body that moved without
+/// turning (a bullet in straight flight) skips the rotation difference and its arc cosine, and reads
+/// no spin rather than the rounding noise of an unchanged rotation.
+void SaveKinematicState(btRigidBody& body, float dt) {
+    const btTransform& was = body.getInterpolationWorldTransform();
+    const btTransform& now = body.getWorldTransform();
+    btVector3 linear, angular(0, 0, 0);
+    if (was.getBasis() == now.getBasis())
+        linear = (now.getOrigin() - was.getOrigin()) / dt;
+    else
+        btTransformUtil::calculateVelocity(was, now, dt, linear, angular);
+    body.setLinearVelocity(linear);
+    body.setAngularVelocity(angular);
+    body.setInterpolationLinearVelocity(linear);
+    body.setInterpolationAngularVelocity(angular);
+    body.setInterpolationWorldTransform(now);
+}
+
+/// Takes an object's broadphase proxy out before the world removes the object. The world's own
+/// removal walks every pair of the pair cache twice, once to free the pairs' contact algorithms and once
+/// to remove them; the proxy's removal walks it once and frees each pair's algorithm as it removes it.
+/// Pooled bullets leave the world many times a frame, each time with a pair cache of the whole crowd.
+void DropProxy(btDynamicsWorld& world, btCollisionObject& o) {
+    if (btBroadphaseProxy* proxy = o.getBroadphaseHandle()) {
+        world.getBroadphase()->destroyProxy(proxy, world.getDispatcher());
+        o.setBroadphaseHandle(nullptr);
+    }
+}
+
 void InstallChildFilters() {
     gCompoundChildShapePairCallback = &ChildPairWanted;
     gCompoundCompoundChildShapePairCallback = &ChildPairWanted;
@@ -205,7 +247,8 @@ PhysicsWorld::PhysicsWorld(World& world) : _world(world) {
     _config = std::make_unique<btDefaultCollisionConfiguration>();
     _dispatcher = std::make_unique<Dispatcher>(_config.get());
     _dispatcher->setNearCallback(&NearCallback);
-    auto broadphase = std::make_unique<btDbvtBroadphase>();
+    _pairCache = std::make_unique<IndexedPairCache>();
+    auto broadphase = std::make_unique<btDbvtBroadphase>(_pairCache.get());
     // Nearly everything moves every step: one tree-against-tree pass finds the new pairs for less
     // than a tree query per moved object.
     broadphase->m_deferedcollide = true;
@@ -307,6 +350,7 @@ void PhysicsWorld::InsertObject(Collider& c) {
 
 void PhysicsWorld::RemoveObject(Collider& c) {
     if (!c._object) return;
+    DropProxy(*_dynamics, *c._object);
     _dynamics->removeCollisionObject(c._object.get());
     c._object.reset();
 }
@@ -366,7 +410,10 @@ void PhysicsWorld::RemoveNativeBody(Rigidbody& b) {
     // Constraints must leave before their bodies do.
     for (Joint* j : _joints)
         if (j->UsesBody(b)) j->TakeDown();
-    if (b._inWorld) _dynamics->removeRigidBody(b._native.get());
+    if (b._inWorld) {
+        DropProxy(*_dynamics, *b._native);
+        _dynamics->removeRigidBody(b._native.get());
+    }
     b._inWorld = b._parked = false;
 }
 
@@ -391,7 +438,7 @@ void PhysicsWorld::Step(float dt) {
     // What the world does for its own kinematic bodies at the start of a step: the velocity from the
     // last frame to this one (what a joint to the body or Velocity() reads).
     for (Rigidbody* b : _bodies)
-        if (b->_parked) b->_native->saveKinematicState(dt);
+        if (b->_parked) SaveKinematicState(*b->_native, dt);
     _dynamics->stepSimulation(dt, 0, dt);
     PostStep();
     AfterSimulation.Raise();

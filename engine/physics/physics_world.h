@@ -88,6 +88,7 @@ private:
     Vec3 _gravity{0, -9.81f, 0};
     std::unique_ptr<btDefaultCollisionConfiguration> _config;
     std::unique_ptr<btCollisionDispatcher> _dispatcher;
+    std::unique_ptr<btOverlappingPairCache> _pairCache;  // outlives the broadphase that uses it
     std::unique_ptr<btBroadphaseInterface> _broadphase;
     std::unique_ptr<btSequentialImpulseConstraintSolver> _solver;
     std::unique_ptr<btDiscreteDynamicsWorld> _dynamics;
