@@ -131,7 +131,7 @@ TEST_F(HttpFixture, EventsStayQueuedWhileTheCollectorRefusesAndARestartSendsThem
         sink.WaitUntilIdle(5s);  // sending pauses after two failures
         EXPECT_EQ(sink.Counts().queued, 3);
         EXPECT_EQ(sink.Counts().sent, 0);
-        EXPECT_TRUE(tw.log->HasContaining(engine::LogLevel::Warning, "did not take 2 events (HTTP status 503)"));
+        EXPECT_TRUE(tw.log->HasContaining(engine::LogLevel::Warning, "(HTTP status 503); they stay queued"));
     }
     // Nothing listens on this port any more: no answer at all, the queue stays on disk.
     {
