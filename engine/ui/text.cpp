@@ -39,22 +39,27 @@ void Text::Draw(DrawContext& ctx, const ElementGeometry& g, float alpha) {
     float k = fontSize / static_cast<float>(bucket);  // bucket pixels -> element units
     std::vector<render::UiVertex> verts;
     verts.reserve(layout.glyphs.size() * 6);
+    // The background spans the lines' pens from descent to ascent and every glyph's ink.
+    const bool boxed = backgroundColor.a > 0;
+    const float ascent = boxed ? f.Ascent(fontSize) : 0, descent = boxed ? f.Descent(fontSize) : 0;
     Vec2 lo{1e30f}, hi{-1e30f};
     for (const PlacedGlyph& pg : layout.glyphs) {
         const AtlasGlyph& ag = f.Glyph(pg.codepoint, bucket);
-        lo = glm::min(lo, pg.pen - Vec2(0, f.Descent(fontSize)));
-        hi = glm::max(hi, pg.pen + Vec2(f.Advance(pg.codepoint, fontSize), f.Ascent(fontSize)));
+        Vec2 p0 = pg.pen + ag.offset * k, p1 = p0 + ag.size * k;
+        if (boxed) {
+            lo = glm::min(lo, glm::min(p0, pg.pen - Vec2(0, descent)));
+            hi = glm::max(hi, glm::max(p1, pg.pen + Vec2(0, ascent)));
+        }
         if (ag.empty) continue;
         Color c = pg.color;
         c.a *= fade;
-        Vec2 p0 = pg.pen + ag.offset * k, p1 = p0 + ag.size * k;
         render::UiVertex a{g.ToScreen(p0), ag.uvMin, c};
         render::UiVertex b{g.ToScreen({p1.x, p0.y}), {ag.uvMax.x, ag.uvMin.y}, c};
         render::UiVertex cc{g.ToScreen(p1), ag.uvMax, c};
         render::UiVertex d{g.ToScreen({p0.x, p1.y}), {ag.uvMin.x, ag.uvMax.y}, c};
         verts.insert(verts.end(), {a, b, cc, a, cc, d});
     }
-    if (backgroundColor.a > 0 && lo.x <= hi.x) {
+    if (boxed && lo.x <= hi.x) {
         Color bg = backgroundColor;
         bg.a *= alpha;
         lo -= Vec2(backgroundPadding);
