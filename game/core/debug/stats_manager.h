@@ -2,8 +2,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/event.h"
 #include "engine/core/component.h"
+#include "engine/core/event.h"
 #include "engine/core/ref.h"
 #include "engine/core/routine.h"
 #include "game/core/istats.h"

@@ -5,6 +5,11 @@
 #include <sstream>
 #include <thread>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <httplib.h>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -188,6 +193,40 @@ TEST_F(HttpFixture, ASlowCollectorNeverHoldsTheWriterUp) {
     }
     slow.stop();
     serving.join();
+}
+
+TEST_F(HttpFixture, AnAnswerThatIsNotHttpKeepsTheEventsQueued) {
+    // A listener that answers every connection with bytes that are no HTTP reply, then hangs up.
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof addr;
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    ASSERT_EQ(::listen(listener, 4), 0);
+    ::getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &len);
+    std::thread garbage([listener] {
+        for (int i = 0; i < 2; ++i) {
+            const int c = ::accept(listener, nullptr, nullptr);
+            if (c < 0) return;
+            char buf[4096];
+            (void)::recv(c, buf, sizeof buf, 0);
+            const char junk[] = "\x01\x02 not a reply at all\r\n\r\n";
+            (void)::send(c, junk, sizeof junk - 1, 0);
+            ::close(c);
+        }
+    });
+    {
+        HttpAnalyticsSink sink(Options("http://127.0.0.1:" + std::to_string(ntohs(addr.sin_port)) + "/events"));
+        sink.Write(Event("a"));
+        EXPECT_FALSE(sink.WaitUntilIdle(5s));  // two failed tries, then sending pauses
+        EXPECT_EQ(sink.Counts().queued, 1);
+        EXPECT_EQ(sink.Counts().sent, 0);
+    }
+    ::shutdown(listener, SHUT_RDWR);  // ends a wait in accept, should fewer tries have come
+    garbage.join();
+    ::close(listener);
+    EXPECT_TRUE(tw.log->HasContaining(engine::LogLevel::Warning, "did not take 1 events (request failed:"));
 }
 
 TEST_F(HttpFixture, AQueueThatCannotBeKeptIsAnErrorAndTheEventsStillGo) {
