@@ -33,6 +33,8 @@ int ParseAppOptions(int argc, char** argv, AppOptions& out) {
     app.add_option("--report", out.report, "Write a JSON summary at exit to FILE, or to standard output for -");
     app.add_flag("--dump-settings", out.dumpSettings, "Print every settings key with its type and value, then exit");
     app.add_option("--remote-config", out.remoteConfig, "URL of the remote configuration");
+    app.add_option("--analytics-url", out.analyticsUrl, "Collector URL that analytics events are posted to");
+    app.add_flag("--stats", out.stats, "Show the debug overlay, console and panel whatever isStatsEnabled says");
     app.add_option("--screen", screen, "Screen size WxH in pixels (headless default 1080x1920)")
         ->check([](const std::string& s) {
             int w, h;

@@ -17,6 +17,8 @@ struct AppOptions {
     std::string report;  ///< file, "-" for standard output, empty for none
     bool dumpSettings = false;
     std::string remoteConfig;
+    std::string analyticsUrl;  ///< analytics collector (read by the engine as the option "analytics-url")
+    bool stats = false;        ///< developer aids on screen for this run
     int screenWidth = 1080;  ///< headless screen in pixels (and the window size when given)
     int screenHeight = 1920;
     bool screenGiven = false;

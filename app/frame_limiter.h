@@ -19,10 +19,14 @@ public:
     /// Call once per frame, after presenting it: sleeps until the frame's period is over.
     void Wait();
     Clock::duration Period() const { return _period; }
+    /// A new rate from the next period on. [Limits: framesPerSecond > 0]
+    void SetFrameRate(double framesPerSecond);
+    double FrameRate() const { return _rate; }
 
 private:
     NowFn _now;
     SleepFn _sleep;
+    double _rate;
     Clock::duration _period;
     Clock::time_point _periodEnd;
 };

@@ -124,7 +124,8 @@ void GameRunner::StartPlatform() {
 
     const char* driver = std::getenv("SDL_VIDEODRIVER");
     _simulatedClock = !_platform || (driver && std::string(driver) == "offscreen");
-    const double frameRate = TargetFrameRate();
+    _world->GetTime().SetTargetFrameRate(static_cast<int>(TargetFrameRate() + 0.5));
+    const double frameRate = _world->GetTime().TargetFrameRate();
     if (_platform && !_simulatedClock && !_platform->VsyncInEffect()) {
         _limiter.emplace(frameRate);
         engine::Log::Info(fmt::format("Vsync is not in effect; frames are paced to {} per second", frameRate));
@@ -212,7 +213,15 @@ bool GameRunner::Tick(Clock::time_point& last) {
     ++_frames;
     _world->Frame(delta);
     _platform->EndFrame(*_world);
-    if (_limiter) _limiter->Wait();
+    if (_limiter) {
+        // The game may lower its target at run time (adaptive quality on a slow device).
+        const double target = _world->GetTime().TargetFrameRate();
+        if (target != _limiter->FrameRate()) {
+            _limiter->SetFrameRate(target);
+            engine::Log::Info(fmt::format("Frames are now paced to {} per second", target));
+        }
+        _limiter->Wait();
+    }
     return true;
 }
 

@@ -40,6 +40,13 @@ public:
     float MaximumDeltaTime() const { return _maximumDeltaTime; }
     void SetMaximumDeltaTime(float seconds) { _maximumDeltaTime = seconds; }
 
+    /// Frames per second the application asks its loop to keep to (a window paces to it where the
+    /// display does not); 60 unless set. [Limits: 1..1000] Values outside are clamped.
+    int TargetFrameRate() const { return _targetFrameRate; }
+    void SetTargetFrameRate(int framesPerSecond) {
+        _targetFrameRate = framesPerSecond < 1 ? 1 : (framesPerSecond > 1000 ? 1000 : framesPerSecond);
+    }
+
     /// Frames begun since the world started (the first frame is 1).
     std::int64_t FrameCount() const { return _frameCount; }
     bool InPhysicsStep() const { return _inPhysicsStep; }
@@ -57,6 +64,7 @@ private:
     float _timeScale = 1;
     float _maximumDeltaTime = 1.f / 3.f;
     std::int64_t _frameCount = 0;
+    int _targetFrameRate = 60;
     bool _inPhysicsStep = false;
 };
 

@@ -11,6 +11,7 @@
 #include "engine/render/mesh.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/particle_system.h"
+#include "engine/render/render_quality.h"
 #include "engine/render/render_scene.h"
 #include "engine/render/ui_draw_list.h"
 
@@ -152,7 +153,10 @@ void FrameBuilder::Build(World& world, Vec2 screenSize, FrameData& out) {
         return a->queue != b->queue ? a->queue < b->queue : a->depth > b->depth;
     });
 
+    const auto& quality = world.Service<RenderQuality>();
+    out.outlines = quality.Outlines();
     for (BlobShadow* s : scene.shadows) {
+        if (!quality.Shadows()) break;
         Vec3 p = s->GetTransform().Position();
         float d = s->radius * 2;
         Mat4 m = glm::translate(Mat4(1), Vec3(p.x, s->groundHeight, p.z));
@@ -165,7 +169,7 @@ void FrameBuilder::Build(World& world, Vec2 screenSize, FrameData& out) {
 int CountDrawCalls(const FrameData& f) {
     int n = 0;
     for (auto* list : {&f.opaque, &f.transparent})
-        for (const DrawBatch* b : *list) n += 1 + (b->material->DrawState().outlineWidth > 0 ? 1 : 0);
+        for (const DrawBatch* b : *list) n += 1 + (f.outlines && b->material->DrawState().outlineWidth > 0 ? 1 : 0);
     if (!f.shadows.empty()) ++n;
     n += static_cast<int>(f.particles.size());
     if (f.ui)

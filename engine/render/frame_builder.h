@@ -66,6 +66,7 @@ struct FrameData {
     std::vector<const DrawBatch*> opaque;       ///< queue < 2500, sorted by queue
     std::vector<const DrawBatch*> transparent;  ///< queue >= 2500, sorted by queue, then far to near
     std::vector<InstanceData> shadows;   ///< blob discs: model of a unit plane, tint.a = opacity
+    bool outlines = true;                ///< outline passes drawn (the quality level in force)
     std::vector<ParticleBatch> particles;
     const UiDrawList* ui = nullptr;
 };
@@ -80,7 +81,8 @@ struct FrameStats {
 
 /// Walks a world's RenderScene and fills FrameData: drops renderers and blob shadows whose bounds lie
 /// outside the main camera's view, batches the rest by mesh and material for instancing, builds
-/// particle quads facing the main camera, collects blob shadows and the UI.
+/// particle quads facing the main camera, collects blob shadows and the UI. Blob shadows and outlines
+/// follow the RenderQuality in force.
 /// Keeps its buffers between frames so a steady scene allocates nothing.
 class FrameBuilder {
 public:

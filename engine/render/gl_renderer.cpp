@@ -236,6 +236,7 @@ void GlRenderer::DrawBatches(const std::vector<const DrawBatch*>& batches, std::
 
 void GlRenderer::DrawOutlines(const std::vector<const DrawBatch*>& batches, std::size_t first, const FrameData& f,
                               Mat4 vp, FrameStats& stats) {
+    if (!f.outlines) return;
     // The inverted hull: the mesh pushed out along its smooth normals, back faces only, so only the
     // rim around the object survives the depth test.
     glUseProgram(_outline.id);

@@ -6,6 +6,7 @@
 #include "engine/core/random.h"
 #include "engine/core/type_registry.h"
 #include "engine/core/world.h"
+#include "engine/render/render_quality.h"
 #include "engine/render/render_scene.h"
 #include "engine/render/texture.h"
 
@@ -120,13 +121,17 @@ void ParticleSystem::Simulate(float dt) {
     if (IsEmitting()) {
         // Count from the emission clock rather than summing fractions, so 20/s for 0.5 s is 10.
         double span = looping ? dt : std::max(0.0, std::min<double>(dt, duration - _time));
-        if (rateOverTime != _rateInUse) {
-            _rateInUse = rateOverTime;
+        // The quality in force thins what is emitted over time; bursts (Emit) are counted by gameplay
+        // and stay whole.
+        const auto* quality = GetWorld().FindService<RenderQuality>();
+        const float rate = rateOverTime * (quality ? quality->ParticleScale() : 1.f);
+        if (rate != _rateInUse) {
+            _rateInUse = rate;
             _emitTime = 0;
             _emitted = 0;
         }
         _emitTime += span;
-        auto due = static_cast<long long>(std::floor(rateOverTime * _emitTime + 1e-4));
+        auto due = static_cast<long long>(std::floor(rate * _emitTime + 1e-4));
         if (due > _emitted) {
             Emit(static_cast<int>(due - _emitted));
             _emitted = due;

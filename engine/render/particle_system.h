@@ -31,7 +31,8 @@ enum class ParticleShape {
 
 /// CPU particles simulated in world space on game time, drawn as camera-facing quads. Gravity is
 /// 9.81 units/s² down times `gravityModifier`. While playing it emits `rateOverTime` particles per
-/// second (looping, or for `duration` seconds); Emit adds a burst at once. Never more than
+/// second (looping, or for `duration` seconds), times the RenderQuality's particle scale; Emit adds a
+/// burst at once, whole. Never more than
 /// `maxParticles` live particles: emissions beyond that are dropped.
 class ParticleSystem : public Component, public IParticleEmitter {
 public:

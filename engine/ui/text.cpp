@@ -1,6 +1,7 @@
 #include "engine/ui/text.h"
 
 #include "engine/core/type_registry.h"
+#include "engine/render/texture.h"
 #include "engine/render/ui_draw_list.h"
 #include "engine/ui/ui_system.h"
 
@@ -38,17 +39,35 @@ void Text::Draw(DrawContext& ctx, const ElementGeometry& g, float alpha) {
     float k = fontSize / static_cast<float>(bucket);  // bucket pixels -> element units
     std::vector<render::UiVertex> verts;
     verts.reserve(layout.glyphs.size() * 6);
+    // The background spans the lines' pens from descent to ascent and every glyph's ink.
+    const bool boxed = backgroundColor.a > 0;
+    const float ascent = boxed ? f.Ascent(fontSize) : 0, descent = boxed ? f.Descent(fontSize) : 0;
+    Vec2 lo{1e30f}, hi{-1e30f};
     for (const PlacedGlyph& pg : layout.glyphs) {
         const AtlasGlyph& ag = f.Glyph(pg.codepoint, bucket);
+        Vec2 p0 = pg.pen + ag.offset * k, p1 = p0 + ag.size * k;
+        if (boxed) {
+            lo = glm::min(lo, glm::min(p0, pg.pen - Vec2(0, descent)));
+            hi = glm::max(hi, glm::max(p1, pg.pen + Vec2(0, ascent)));
+        }
         if (ag.empty) continue;
         Color c = pg.color;
         c.a *= fade;
-        Vec2 p0 = pg.pen + ag.offset * k, p1 = p0 + ag.size * k;
         render::UiVertex a{g.ToScreen(p0), ag.uvMin, c};
         render::UiVertex b{g.ToScreen({p1.x, p0.y}), {ag.uvMax.x, ag.uvMin.y}, c};
         render::UiVertex cc{g.ToScreen(p1), ag.uvMax, c};
         render::UiVertex d{g.ToScreen({p0.x, p1.y}), {ag.uvMin.x, ag.uvMax.y}, c};
         verts.insert(verts.end(), {a, b, cc, a, cc, d});
+    }
+    if (boxed && lo.x <= hi.x) {
+        Color bg = backgroundColor;
+        bg.a *= alpha;
+        lo -= Vec2(backgroundPadding);
+        hi += Vec2(backgroundPadding);
+        render::UiVertex a{g.ToScreen(lo), {0, 0}, bg}, b{g.ToScreen({hi.x, lo.y}), {1, 0}, bg};
+        render::UiVertex cc{g.ToScreen(hi), {1, 1}, bg}, d{g.ToScreen({lo.x, hi.y}), {0, 1}, bg};
+        const render::UiVertex box[] = {a, b, cc, a, cc, d};
+        ctx.list.Add(render::Texture::White(), box, 6);
     }
     if (!verts.empty()) ctx.list.Add(f.AtlasTexture(bucket), verts.data(), verts.size(), true);
 }
@@ -65,5 +84,6 @@ ENGINE_TYPE(engine::ui::Text, "Text") {
     t.Field("wrap", &Text::wrap);
     t.Field("richText", &Text::richText);
     t.Field("font", &Text::font);
+    t.Field("backgroundColor", &Text::backgroundColor).Field("backgroundPadding", &Text::backgroundPadding);
     t.Operation("SetText", &Text::SetText);
 }

@@ -29,6 +29,10 @@ public:
     bool wrap = true;
     bool richText = true;
     std::string font;
+    /// A box of this colour behind the laid-out text (none while its alpha is 0), `backgroundPadding`
+    /// canvas units wider on every side: keeps small text readable over a busy scene.
+    Color backgroundColor{0, 0, 0, 0};
+    float backgroundPadding = 8;
 
     /// The coloured runs of the current text (colour tags applied over `color`).
     std::vector<TextRun> Runs() const;

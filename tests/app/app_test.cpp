@@ -1,10 +1,12 @@
 // Runs the built game executable as a user would and reads what it prints.
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <mutex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -197,6 +199,47 @@ TEST_F(AppTest, ShippedWavesComeAndASecondRunGoesOnFromTheStoredWave) {
     ASSERT_TRUE(b.is_object()) << second.out;
     EXPECT_GE(b["wave"]["index"].get<int>(), a["wave"]["index"].get<int>()) << "never back to an earlier wave";
     EXPECT_GT(b["wave"]["totalDead"].get<int>(), 0);
+}
+
+// Progress reaches the analytics file by default and a loopback collector when one is named; the
+// report counts the events and names the quality tier in force.
+TEST_F(AppTest, ShippedRunsReportProgressToTheEventsFileOrToACollector) {
+    const std::string args = "--headless --autostart --seconds 40 --report - --input-script " +
+                             Quote(std::string(VX_TEST_DATA) + "/drive_circles.json");
+    RunResult toFile = Run(args, VX_SHIPPED_ASSETS);
+    ASSERT_EQ(toFile.exitCode, 0) << toFile.err;
+    nlohmann::json a = ParseReport(toFile);
+    EXPECT_EQ(a["quality"], "High");
+    const std::string events = ReadText(Data() / "analytics.jsonl");
+    EXPECT_TRUE(Contains(events, "\"name\":\"level_started\"")) << events;
+    EXPECT_TRUE(Contains(events, "\"eventName\":\"NewLoopStarted\"")) << events;
+    EXPECT_EQ(a["analytics"]["events"].get<int>(), std::count(events.begin(), events.end(), '\n'));
+
+    std::mutex mutex;
+    std::vector<std::string> received;
+    httplib::Server collector;
+    collector.Post("/events", [&](const httplib::Request& req, httplib::Response& res) {
+        const nlohmann::json body = nlohmann::json::parse(req.body, nullptr, false);
+        std::lock_guard lock(mutex);
+        if (body.contains("events"))
+            for (const auto& e : body["events"]) received.push_back(e["name"].get<std::string>());
+        res.status = 200;
+    });
+    const int port = collector.bind_to_any_port("127.0.0.1");
+    std::thread serving([&] { collector.listen_after_bind(); });
+    RunResult posted = Run(args + " --analytics-url http://127.0.0.1:" + std::to_string(port) + "/events",
+                           VX_SHIPPED_ASSETS);
+    collector.stop();
+    serving.join();
+    ASSERT_EQ(posted.exitCode, 0) << posted.err;
+    nlohmann::json b = ParseReport(posted);
+    const int written = b["analytics"]["events"].get<int>();
+    EXPECT_GT(written, 0);
+    // What was not sent before the run ended is kept for the next start.
+    EXPECT_EQ(b["analytics"]["sent"].get<int>() + b["analytics"]["queued"].get<int>(), written);
+    std::lock_guard lock(mutex);
+    EXPECT_EQ(static_cast<int>(received.size()), b["analytics"]["sent"].get<int>());
+    if (!received.empty()) EXPECT_EQ(received.front(), "app_activated");
 }
 
 // A boot scene fetching from a live loopback server that takes 300 ms to answer: frames on the

@@ -55,3 +55,14 @@ TEST(FrameLimiter, AFrameOverItsPeriodIsFollowedAtOnceWithoutABurstToCatchUp) {
     // Each following frame still gets a whole period of its own.
     for (auto slept : loop.sleeps) EXPECT_NEAR(std::chrono::duration<double>(slept).count(), 1.0 / 60 - 0.004, 1e-6);
 }
+
+TEST(FrameLimiter, ALoweredRateTakesOverFromTheNextPeriod) {
+    FakeLoop loop;
+    loop.Frames({4ms});
+    loop.limiter.SetFrameRate(30);
+    EXPECT_EQ(loop.limiter.FrameRate(), 30);
+    loop.Frames({4ms});  // ends the period begun at 60 per second
+    const auto start = loop.now;
+    for (int i = 0; i < 30; ++i) loop.Frames({4ms});
+    EXPECT_NEAR(std::chrono::duration<double>(loop.now - start).count(), 1.0, 0.001);  // 30 frames, one second
+}

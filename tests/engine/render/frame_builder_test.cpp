@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/assets/asset_database.h"
 #include "engine/input/input_system.h"
 #include "engine/render/blob_shadow.h"
 #include "engine/render/camera.h"
@@ -7,6 +8,7 @@
 #include "engine/render/mesh.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/particle_system.h"
+#include "engine/render/render_quality.h"
 #include "engine/render/renderer.h"
 #include "engine/render/texture.h"
 #include "engine/render/ui_draw_list.h"
@@ -145,3 +147,35 @@ TEST_F(FrameFixture, ParticlesShadowsAndUiAddTheirOwnDraws) {
 }
 
 }  // namespace
+
+TEST_F(FrameFixture, TheQualityLevelInForceDecidesShadowsOutlinesAndParticleRates) {
+    tw.world.Service<AssetDatabase>();  // the project's levels: Low, Medium, High
+    shared->SetFloat("_OutlineWidth", 4);
+    Box({0, 0, 0}, shared);
+    tw.CreateWith<BlobShadow>("Shadow");
+    auto* smoke = tw.CreateWith<ParticleSystem>("Smoke");
+    smoke->rateOverTime = 100;
+    smoke->startLifetime = 10;
+    auto& quality = tw.world.Service<RenderQuality>();
+    EXPECT_EQ(quality.LevelName(), "High");  // the project's default
+
+    struct Case {
+        int level;
+        bool shadows, outlines;
+        int particlesPerSecond;
+    };
+    for (const Case& c : {Case{2, true, true, 100}, Case{1, true, false, 75}, Case{0, false, false, 50}}) {
+        ASSERT_TRUE(quality.SetLevel(c.level));
+        smoke->Clear();
+        tw.StepSeconds(1);
+        Render();
+        const FrameData& f = renderer->LastFrame();
+        EXPECT_EQ(f.shadows.size(), c.shadows ? 1u : 0u) << c.level;
+        EXPECT_EQ(f.outlines, c.outlines) << c.level;
+        EXPECT_EQ(Render().drawCalls, 1 + (c.outlines ? 1 : 0) + (c.shadows ? 1 : 0) + 1) << c.level;
+        EXPECT_NEAR(smoke->ParticleCount(), c.particlesPerSecond, 2) << c.level;
+    }
+    EXPECT_FALSE(quality.SetLevel(3));
+    EXPECT_TRUE(tw.HasError("Quality level 3 does not exist (the project has 3); the quality stays as it is"));
+    EXPECT_EQ(quality.Level(), 0);
+}
