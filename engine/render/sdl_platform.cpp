@@ -48,6 +48,8 @@ bool SdlPlatform::Start(World& world) {
     // Mouse events made up from touches would double every finger; touches are read directly.
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    // Android's back button arrives as the key "AC Back" instead of closing the app; the game decides.
+    SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         Log::Error(std::string("The window system could not start: ") + SDL_GetError());
         return false;
