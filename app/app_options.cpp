@@ -53,6 +53,8 @@ int ParseAppOptions(int argc, char** argv, AppOptions& out) {
     app.add_flag("--check-content", out.checkContent,
                  "Load every content file, print each fault, exit 1 when there is any");
     app.add_flag("--autoplay", out.autoplay, "A scripted player plays through the touch input");
+    app.add_option("--gl", out.gl, "OpenGL kind: core (desktop OpenGL 3.3) or es (OpenGL ES 3.0, as on phones)")
+        ->check(CLI::IsMember({"core", "es"}));
     app.add_option("--sessions", out.sessions, "Stop after N sessions have been won or lost")
         ->check(CLI::PositiveNumber);
 

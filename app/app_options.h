@@ -31,6 +31,7 @@ struct AppOptions {
     std::string recordInput;
     std::optional<int> level;  ///< one-based level to start at (written to the store before the scene loads)
     bool autoplay = false;
+    std::string gl;  ///< "core" or "es"; empty: the project's "glProfile"
     std::optional<std::int64_t> sessions;  ///< stop after this many sessions have been won or lost
 
     /// Every option given, by its name without dashes ("remote-config") -> its text ("true" for flags).

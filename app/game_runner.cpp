@@ -109,6 +109,7 @@ void GameRunner::StartPlatform() {
         }
         po.screenshotPath = _options.screenshot;
         po.screenshotFrame = _options.screenshotFrame.value_or(-1);
+        po.glEs = GlProfile() == "es";
         _platform = engine::Platform::Create("sdl", po);
         if (!_platform) {
             engine::Log::Warning("No window back end is linked; running headless");
@@ -134,6 +135,17 @@ void GameRunner::StartPlatform() {
         _frameLimit = *_options.frames;
     else if (_simulatedClock && !_options.seconds && !_options.sessions)
         _frameLimit = kDefaultHeadlessFrames;
+}
+
+std::string GameRunner::GlProfile() const {
+    if (!_options.gl.empty()) return _options.gl;
+    const auto& raw = _world->Service<engine::AssetDatabase>().Project().raw;
+    if (!raw.is_object() || !raw.contains("glProfile")) return "core";
+    const auto& value = raw["glProfile"];
+    if (value == "core" || value == "es") return value.get<std::string>();
+    engine::Log::Error(fmt::format("project.json: /glProfile: {} is neither \"core\" nor \"es\"; using core",
+                                   value.dump()));
+    return "core";
 }
 
 double GameRunner::TargetFrameRate() const {

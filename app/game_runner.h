@@ -56,6 +56,9 @@ private:
     /// project.json's targetFrameRate (frames per second, 1..1000); the default after an error line
     /// when it is not such a number, and silently when it is absent.
     double TargetFrameRate() const;
+    /// --gl, else project.json's glProfile ("core" or "es"); "core" when absent, and after an error line
+    /// for any other value.
+    std::string GlProfile() const;
     void Loop();
     /// One pass of the loop; false when the run should end.
     bool Tick(std::chrono::steady_clock::time_point& last);

@@ -130,7 +130,8 @@ def main():
         ],
         "children": [
             node("Backdrop", [stretch(), image("white", "#070B14C8", raycast=True)], id_=backdrop),
-            node("Panel", [stretch()], [header_node] + cards, id_=panel),
+            # Laid out in the screen's safe area, so the header stays below a phone's status bar.
+            node("Panel", [stretch(), {"type": "SafeArea"}], [header_node] + cards, id_=panel),
         ],
     }
     os.makedirs(os.path.dirname(OUT), exist_ok=True)

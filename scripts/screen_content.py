@@ -3,7 +3,8 @@
 
 Layout on the canvas reference of 1080 x 1920 (portrait), distances from the top edge:
 row 1 (y 40..150) money pill, level pill and pause button; row 2 (y 170..340) the level's wave counter;
-row 3 (y 360..470) the skill bar's slot. The lower 55 % of the screen is the joystick's during play, so
+row 3 (y 360..470) the skill bar's slot. On tall phone screens these rows are measured from the top of
+the safe area (a SafeArea component on the HUD, the start screen's content and the pause button). The lower 55 % of the screen is the joystick's during play, so
 the in-game screens put no buttons there. Run from the repository root: python3 scripts/screen_content.py
 """
 import json
@@ -21,6 +22,10 @@ YELLOW = "#FFD23F"
 GREEN = "#3DDC84"
 RED = "#FF4B4B"
 WHITE = "#FFFFFF"
+
+# An element with this component is placed in the safe area of the screen instead of its parent's
+# full rectangle (project.json "safeArea"); backgrounds stay outside it so they still cover the screen.
+SAFE_AREA = {"type": "SafeArea"}
 
 _next_id = [1]
 
@@ -81,6 +86,11 @@ def label(name, placement, value, size, colour=WHITE, shadow=INK + "B0", drop=7,
     shadow_obj = obj(name + "Shadow", [rect((0, 0), (1, 1), pos=(0, -drop)), text(value, size, shadow)])
     main = obj(name + "Text", [stretch(), text(value, size, colour)])
     return obj(name, [placement] + (extra or []), [shadow_obj, main])
+
+
+def safe(name, children):
+    """Children laid out in the screen's safe area: clear of a phone's status bar, notch and gesture bar."""
+    return obj(name, [stretch(), SAFE_AREA], children)
 
 
 def pill(name, placement, colour=NAVY, children=None, extra=None):
@@ -150,8 +160,9 @@ def start_screen():
                            {"type": "UI.LoopingMotion", "scale": 0.86, "period": 0.5}])
     tap = label("TapToPlay", rect((0, 0), (1, 0), (0.5, 0.5), (0, 380), (0, 140)), "TAP TO PLAY", 104, WHITE,
                 drop=9, extra=[{"type": "UI.LoopingMotion", "scale": 1.1, "period": 0.55}])
-    content = obj("Content", [stretch()], [top_shade, bottom_shade, money_pill(30, 40), title, tagline, level,
-                                            hand, tap], oid=content_id)
+    content = obj("Content", [stretch()], [top_shade, bottom_shade,
+                                           safe("Safe", [money_pill(30, 40), title, tagline, level, hand, tap])],
+                  oid=content_id)
     root = obj("StartScreen", [stretch(), {"type": "Core.UI.StartUIController", "uiObjects": [content_id]}],
                [content], oid=1)
     write("start_screen.json", root)
@@ -165,7 +176,7 @@ def in_game_screen():
     level = level_pill("LevelPill", top_left(430, 40, 220, 110), size=44)
     # The skill bar (row 3, x 30..1050) is laid out by its own template against the full HUD.
     skill_bar = {"template": "templates/ui/skill_bar.json"}
-    hud = obj("HUD", [stretch()], [money_pill(30, 40), level, skill_bar], oid=hud_id)
+    hud = obj("HUD", [stretch(), SAFE_AREA], [money_pill(30, 40), level, skill_bar], oid=hud_id)
     root = obj("InGameScreen", [stretch(), {"type": "UI.InGameUIController", "uiObjects": [hud_id]}], [hud], oid=1)
     write("in_game_screen.json", root)
 
@@ -220,7 +231,7 @@ def tutorial_screen():
                         {"type": "UI.LoopingMotion", "scale": 1.0, "offset": [260, 0], "period": 0.8}])
     caption = pill("CaptionPill", centred(0, -225, 640, 130), NAVY,
                    [obj("Caption", [stretch(), text("DRAG TO DRIVE", 68, WHITE)])])
-    hint = obj("Hint", [rect((0, 0), (1, 0), (0.5, 0), (0, 110), (0, 620)),
+    hint = obj("Hint", [rect((0, 0), (1, 0), (0.5, 0), (0, 110), (0, 620)), SAFE_AREA,
                         {"type": "CanvasGroup", "alpha": 1, "blocksRaycasts": False}], [arrow, hand, caption],
                oid=hint_id)
     root = obj("TutorialScreen", [stretch(), {"type": "UI.TutorialUIController", "uiObjects": [hint_id],
@@ -234,8 +245,8 @@ def tutorial_screen():
 def pause_screen():
     _next_id[0] = 1
     button_id, menu_id = new_id(), new_id()
-    pause_button = obj("PauseButton", [top_right(30, 40, 110, 110), image("round", NAVY, sliced=True, raycast=True),
-                                       {"type": "Button"}],
+    pause_button = obj("PauseButton", [top_right(30, 40, 110, 110), SAFE_AREA,
+                                       image("round", NAVY, sliced=True, raycast=True), {"type": "Button"}],
                        [obj("Bars", [stretch(22), image(ICONS + "pause.png")])], oid=button_id)
     # The card catches its own taps (a button that never clicks), so only the dim around it resumes.
     card = obj("Card", [centred(0, 40, 820, 820), image("round", NAVY_SOLID, sliced=True, raycast=True),

@@ -7,8 +7,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 packages=(build-essential cmake ninja-build pkg-config
-  libsdl2-dev libepoxy-dev libstb-dev libgl1-mesa-dri libegl-dev xvfb xauth libbullet-dev librecast-dev
-  nlohmann-json3-dev libsqlite3-dev libcurl4-openssl-dev libcpp-httplib-dev libglm-dev libfmt-dev libcli11-dev
+  libsdl2-dev libepoxy-dev libstb-dev libgl1-mesa-dri libegl-dev libegl-mesa0 libgles2 xvfb xauth
+  libbullet-dev librecast-dev nlohmann-json3-dev libsqlite3-dev libcurl4-openssl-dev libcpp-httplib-dev libglm-dev libfmt-dev libcli11-dev
   libgtest-dev libgmock-dev libbenchmark-dev fonts-dejavu-core clang libfuzzer-14-dev)
 
 missing=()

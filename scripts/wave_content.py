@@ -253,9 +253,12 @@ def arena_objects():
                                     "shape": 1, "shapeRadius": 0.4, "maxParticles": 80,
                                     "additive": True, "fadeOut": True, "endSizeFactor": 0.3}]}]}]}
 
+    # Scaled by width like the HUD's canvas, so on tall phone screens the wave counter keeps its row
+    # between the HUD's first row and the skill bar; the counter is placed in the screen's safe area as the
+    # HUD is.
     ui = {
         "id": 950, "name": "WaveCanvas",
-        "components": [{"type": "Canvas", "renderMode": 0, "sortOrder": 20, "matchWidthOrHeight": 0.5},
+        "components": [{"type": "Canvas", "renderMode": 0, "sortOrder": 20, "matchWidthOrHeight": 0},
                        {"type": "Vortanix.WaveLogic.WaveMessageUI", "waveCompleteObject": 960,
                         "waveCompleteScaleUpDuration": 0.5, "waveCompleteDuration": 1, "wavePromptParent": 955,
                         "wavePromptAnimationDuration": 0.5, "wavePromptPunchScale": 0.1,
@@ -277,7 +280,7 @@ def arena_objects():
              "children": [{"name": "BannerText", "components": [stretch([-30, 0]),
                                                                  text("WAVE COMPLETE!", 82, "#1B2233FF")]}]},
             {"id": 970, "name": "WaveCounter", "components": [rect([0.5, 1], [0, -170], [640, 170], (0.5, 1)),
-                                                               image("#141B2AC7")],
+                                                               {"type": "SafeArea"}, image("#141B2AC7")],
              "children": [
                  {"id": 971, "name": "WaveName",
                   "components": [rect([0, 1], [40, -20], [360, 80], (0, 1)), text("WAVE 1", 60, "#FFFFFFFF", 0),

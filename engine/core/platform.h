@@ -15,6 +15,7 @@ struct PlatformOptions {
     std::string screenshotPath;         ///< empty: none
     std::int64_t screenshotFrame = -1;  ///< frame to capture; -1: the last frame
     bool vsync = true;
+    bool glEs = false;  ///< an OpenGL ES 3.0 context (what phones have) instead of desktop OpenGL 3.3 core
 };
 
 /// A window (or no window) that feeds input into a world and shows its frames. The null platform (no

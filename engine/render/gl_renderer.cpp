@@ -33,9 +33,10 @@ GLenum BlendOf(int factor) {
     return GL_ONE;
 }
 
-unsigned Compile(GLenum kind, const char* source, const char* name) {
+unsigned Compile(GLenum kind, const char* source, const char* name, bool es) {
     unsigned s = glCreateShader(kind);
-    glShaderSource(s, 1, &source, nullptr);
+    const char* parts[] = {shaders::VersionHeader(es), source};
+    glShaderSource(s, 2, parts, nullptr);
     glCompileShader(s);
     int ok = 0;
     glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
@@ -63,7 +64,7 @@ int GlRenderer::Program::U(const char* name) {
 }
 
 bool GlRenderer::BuildProgram(Program& p, const char* vs, const char* fs, const char* name) {
-    unsigned v = Compile(GL_VERTEX_SHADER, vs, name), f = Compile(GL_FRAGMENT_SHADER, fs, name);
+    unsigned v = Compile(GL_VERTEX_SHADER, vs, name, _es), f = Compile(GL_FRAGMENT_SHADER, fs, name, _es);
     if (!v || !f) return false;
     p.id = glCreateProgram();
     glAttachShader(p.id, v);
@@ -82,7 +83,7 @@ bool GlRenderer::BuildProgram(Program& p, const char* vs, const char* fs, const 
     return true;
 }
 
-GlRenderer::GlRenderer() {
+GlRenderer::GlRenderer() : _es(!epoxy_is_desktop_gl()) {
     _ok = BuildProgram(_lit, shaders::kLitVertex, shaders::kLitFragment, "Lit") &&
           BuildProgram(_outline, shaders::kOutlineVertex, shaders::kOutlineFragment, "Outline") &&
           BuildProgram(_shadow, shaders::kShadowVertex, shaders::kShadowFragment, "BlobShadow") &&

@@ -11,8 +11,10 @@ namespace engine::render {
 
 struct MaterialDrawState;
 
-/// The OpenGL 3.3 core back end. Needs a current GL context for its whole life (the SDL platform
-/// makes one); every GL object it makes is freed in its destructor, with the context still current.
+/// The OpenGL back end, on a desktop OpenGL 3.3 core or an OpenGL ES 3.0 context: it asks the current
+/// context which it is and builds its shaders in that dialect; the calls it makes are in both. Needs a
+/// current GL context for its whole life (the SDL platform makes one); every GL object it makes is
+/// freed in its destructor, with the context still current.
 class GlRenderer : public Renderer {
 public:
     /// False after an error line when the shaders do not build (the object is then unusable).
@@ -20,6 +22,8 @@ public:
     ~GlRenderer() override;
     bool Ok() const { return _ok; }
     const char* BackendName() const override { return "gl"; }
+    /// True on an OpenGL ES context.
+    bool IsEs() const { return _es; }
 
     /// Reads the default framebuffer's back buffer as RGBA8, rows bottom to top.
     std::vector<std::uint8_t> ReadPixels(int width, int height) const;
@@ -57,6 +61,7 @@ private:
     void ApplyBlend(const MaterialDrawState& d);
     void ForgetReleased();
 
+    bool _es = false;
     bool _ok = false;
     Program _lit, _outline, _shadow, _particle, _ui;
     unsigned _instanceVbo = 0;

@@ -2,6 +2,13 @@
 
 namespace engine::render::shaders {
 
+// Desktop GLSL 3.30 and GLSL ES 3.00 differ, for these sources, only in the first line and in ES's
+// precision rules: fragment shaders have no default float precision, and a uniform seen by both stages
+// must have the same precision in each, so both stages say highp.
+const char* VersionHeader(bool es) {
+    return es ? "#version 300 es\nprecision highp float;\nprecision highp int;\n" : "#version 330 core\n";
+}
+
 // Mesh attributes: 0 position, 1 face normal, 2 smooth normal, 3 uv, 9 vertex colour; instance: 4..7
 // model, 8 tint (base colour), 10 emission (rgb) and outline width (a), 11 outline colour.
 #define VX_MESH_INPUTS                          \
@@ -15,7 +22,7 @@ namespace engine::render::shaders {
     "layout(location = 10) in vec4 iEmission;\n" \
     "layout(location = 11) in vec4 iOutline;\n"
 
-const char* const kLitVertex = "#version 330 core\n" VX_MESH_INPUTS R"(
+const char* const kLitVertex = VX_MESH_INPUTS R"(
 uniform mat4 uViewProjection;
 out vec3 vNormal;
 out vec2 vUv;
@@ -32,8 +39,7 @@ void main() {
 }
 )";
 
-const char* const kLitFragment = R"(#version 330 core
-in vec3 vNormal;
+const char* const kLitFragment = R"(in vec3 vNormal;
 in vec2 vUv;
 in vec4 vTint;
 flat in vec3 vEmission;
@@ -60,7 +66,7 @@ void main() {
 }
 )";
 
-const char* const kOutlineVertex = "#version 330 core\n" VX_MESH_INPUTS R"(
+const char* const kOutlineVertex = VX_MESH_INPUTS R"(
 uniform mat4 uViewProjection;
 uniform float uOutlineScale;  // pixels per authored width unit: widths are set against 1920 rows
 uniform vec2 uScreenSize;
@@ -78,13 +84,12 @@ void main() {
 }
 )";
 
-const char* const kOutlineFragment = R"(#version 330 core
-flat in vec4 vOutlineColor;
+const char* const kOutlineFragment = R"(flat in vec4 vOutlineColor;
 out vec4 fragColor;
 void main() { fragColor = vOutlineColor; }
 )";
 
-const char* const kShadowVertex = "#version 330 core\n" VX_MESH_INPUTS R"(
+const char* const kShadowVertex = VX_MESH_INPUTS R"(
 uniform mat4 uViewProjection;
 out vec2 vLocal;
 out float vOpacity;
@@ -95,8 +100,7 @@ void main() {
 }
 )";
 
-const char* const kShadowFragment = R"(#version 330 core
-in vec2 vLocal;
+const char* const kShadowFragment = R"(in vec2 vLocal;
 in float vOpacity;
 out vec4 fragColor;
 void main() {
@@ -106,8 +110,7 @@ void main() {
 }
 )";
 
-const char* const kParticleVertex = R"(#version 330 core
-layout(location = 0) in vec3 aPosition;
+const char* const kParticleVertex = R"(layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec2 aUv;
 layout(location = 2) in vec4 aColor;
 uniform mat4 uViewProjection;
@@ -120,16 +123,14 @@ void main() {
 }
 )";
 
-const char* const kParticleFragment = R"(#version 330 core
-in vec2 vUv;
+const char* const kParticleFragment = R"(in vec2 vUv;
 in vec4 vColor;
 uniform sampler2D uTexture;
 out vec4 fragColor;
 void main() { fragColor = vColor * texture(uTexture, vUv); }
 )";
 
-const char* const kUiVertex = R"(#version 330 core
-layout(location = 0) in vec2 aPosition;
+const char* const kUiVertex = R"(layout(location = 0) in vec2 aPosition;
 layout(location = 1) in vec2 aUv;
 layout(location = 2) in vec4 aColor;
 uniform vec2 uScreenSize;
@@ -142,8 +143,7 @@ void main() {
 }
 )";
 
-const char* const kUiFragment = R"(#version 330 core
-in vec2 vUv;
+const char* const kUiFragment = R"(in vec2 vUv;
 in vec4 vColor;
 uniform sampler2D uTexture;
 uniform int uAlphaTexture;

@@ -2,7 +2,11 @@
 
 namespace engine::render::shaders {
 
-/// GLSL 3.30 core sources of the GL back end's programs.
+/// First lines of every program's stages: GLSL 3.30 core for desktop OpenGL, GLSL ES 3.00 with default
+/// precisions for OpenGL ES 3.0. The sources below start after it and use only what both have.
+const char* VersionHeader(bool es);
+
+/// Sources of the GL back end's programs, without their version line.
 extern const char* const kLitVertex;
 extern const char* const kLitFragment;
 extern const char* const kOutlineVertex;

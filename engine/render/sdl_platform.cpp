@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 #include <epoxy/gl.h>
+#include <fmt/format.h>
 
 #include "engine/core/log.h"
 #include "engine/core/world.h"
@@ -13,6 +14,11 @@
 namespace engine::render {
 
 namespace {
+const char* VideoDriver() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    return driver ? driver : "none";
+}
+
 const bool kRegistered = Platform::Register("sdl", [](const PlatformOptions& o) -> std::unique_ptr<Platform> {
     return std::make_unique<SdlPlatform>(o);
 });
@@ -42,14 +48,18 @@ bool SdlPlatform::Start(World& world) {
     // Mouse events made up from touches would double every finger; touches are read directly.
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    // Android's back button arrives as the key "AC Back" instead of closing the app; the game decides.
+    SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         Log::Error(std::string("The window system could not start: ") + SDL_GetError());
         return false;
     }
     _sdlStarted = true;
+    const char* asked = _options.glEs ? "OpenGL ES 3.0" : "OpenGL 3.3 core";
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, _options.glEs ? 0 : 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK,
+                        _options.glEs ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
@@ -59,22 +69,35 @@ bool SdlPlatform::Start(World& world) {
     _window = SDL_CreateWindow("Vortanix", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
                                SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_SHOWN);
     if (!_window) {
-        Log::Error(std::string("The window could not be created: ") + SDL_GetError());
+        Log::Error(fmt::format("The window could not be created: asked for an {} context through the '{}' video "
+                               "driver, found: {}",
+                               asked, VideoDriver(), SDL_GetError()));
         Shutdown();
         return false;
     }
     _context = SDL_GL_CreateContext(_window);
     if (!_context) {
-        Log::Error(std::string("No OpenGL 3.3 core context: ") + SDL_GetError());
+        Log::Error(fmt::format("No {} context: the '{}' video driver answered: {}", asked, VideoDriver(),
+                               SDL_GetError()));
         Shutdown();
         return false;
     }
     SDL_GL_MakeCurrent(_window, _context);
+    // A driver may hand out another kind of context than the one asked for (desktop GL for ES, or an
+    // older version): the shaders would not build, so say what was found instead.
+    const bool esFound = !epoxy_is_desktop_gl();
+    const int version = epoxy_gl_version();
+    if (esFound != _options.glEs || version < (_options.glEs ? 30 : 33)) {
+        const auto* found = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+        Log::Error(fmt::format("No {} context: the '{}' video driver gave {}", asked, VideoDriver(),
+                               found ? found : "an unknown version"));
+        Shutdown();
+        return false;
+    }
     // Vsync is a wish that some drivers refuse; without it the app paces the loop itself.
     if (_options.vsync) {
         // The offscreen driver accepts an interval of 1 but has no display to wait for.
-        const char* driver = SDL_GetCurrentVideoDriver();
-        const bool offscreen = driver && std::string(driver) == "offscreen";
+        const bool offscreen = std::string(VideoDriver()) == "offscreen";
         _vsync = SDL_GL_SetSwapInterval(1) == 0 && SDL_GL_GetSwapInterval() == 1 && !offscreen;
     } else {
         SDL_GL_SetSwapInterval(0);

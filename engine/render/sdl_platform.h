@@ -12,9 +12,10 @@ namespace engine::render {
 
 class GlRenderer;
 
-/// The window back end ("sdl"): an SDL2 window in portrait with an OpenGL 3.3 core context, its
-/// mouse (left button = finger 0), touch (fingers 1 and up) and key events fed to the world's
-/// InputSystem, the GL renderer drawing each frame, and screenshots. Works with SDL's offscreen
+/// The window back end ("sdl"): an SDL2 window in portrait with an OpenGL 3.3 core context (or an
+/// OpenGL ES 3.0 one with PlatformOptions::glEs; an error line names both sides when the driver has
+/// not the one asked for), its mouse (left button = finger 0), touch (fingers 1 and up) and key
+/// events fed to the world's InputSystem, the GL renderer drawing each frame, and screenshots. Works with SDL's offscreen
 /// video driver (no X server) and under Xvfb.
 class SdlPlatform : public Platform {
 public:

@@ -6,6 +6,7 @@
 #include "engine/core/scene_object.h"
 #include "engine/core/type_registry.h"
 #include "engine/ui/canvas.h"
+#include "engine/ui/safe_area.h"
 
 namespace engine::ui {
 
@@ -56,14 +57,25 @@ std::optional<ElementGeometry> ComputeGeometry(const SceneObject& object) {
     if (!parent) return std::nullopt;
     auto parentGeometry = ComputeGeometry(parent->Owner());
     if (!parentGeometry) return std::nullopt;
+    return LayOutIn(object, *parentGeometry);
+}
+
+Rect LayoutRect(const SceneObject& object, const ElementGeometry& parent) {
+    auto* safe = object.GetComponent<SafeArea>();
+    return safe && safe->Enabled() ? safe->Inset(parent) : parent.rect;
+}
+
+ElementGeometry LayOutIn(const SceneObject& object, const ElementGeometry& parent) {
     ElementGeometry g;
     Vec2 pivotInParent{0};
+    const Rect within = LayoutRect(object, parent);
     if (auto* rt = object.GetComponent<RectTransform>()) {
-        rt->Place(parentGeometry->rect, g.rect, pivotInParent);
+        rt->Place(within, g.rect, pivotInParent);
     } else {
-        g.rect = parentGeometry->rect;  // fills the parent, pivot at the parent's origin
+        // Fills the rectangle; the pivot stays at the parent's origin, so the rectangle keeps its place.
+        g.rect = within;
     }
-    g.toScreen = parentGeometry->toScreen * ElementMatrix(object, pivotInParent);
+    g.toScreen = parent.toScreen * ElementMatrix(object, pivotInParent);
     return g;
 }
 
@@ -86,7 +98,7 @@ void RectTransform::SetScreenPosition(Vec2 pixels) {
     if (!pg) return;
     Rect own;
     Vec2 pivotNow{0};
-    Place(pg->rect, own, pivotNow);
+    Place(LayoutRect(Owner(), *pg), own, pivotNow);
     Vec2 wanted = pg->ToLocal(pixels);
     anchoredPosition += wanted - pivotNow;
 }

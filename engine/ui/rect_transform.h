@@ -69,6 +69,13 @@ public:
 /// Geometry of any object under a canvas (with or without a RectTransform); empty when none.
 std::optional<ElementGeometry> ComputeGeometry(const SceneObject& object);
 
+/// The rectangle (parent's units) an element is placed in: the parent's, cut to the safe area when the
+/// element carries an enabled SafeArea.
+Rect LayoutRect(const SceneObject& object, const ElementGeometry& parent);
+/// Geometry of `object` inside its parent's geometry: its RectTransform placed in LayoutRect, or that
+/// rectangle itself when it has none.
+ElementGeometry LayOutIn(const SceneObject& object, const ElementGeometry& parent);
+
 /// Local 2D map of one element: translate to the pivot, rotate about z, scale by the transform's x, y.
 glm::mat3 ElementMatrix(const SceneObject& object, Vec2 pivotInParent);
 

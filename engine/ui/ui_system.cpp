@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <fmt/format.h>
+
 #include "engine/assets/asset_database.h"
 #include "engine/core/log.h"
 #include "engine/core/paths.h"
@@ -56,6 +58,41 @@ Vec2 UiSystem::ReferenceResolution() const {
     return (r.x > 0 && r.y > 0) ? r : Vec2(1080, 1920);
 }
 
+Rect UiSystem::SafeRect() const {
+    if (!_safeMargins) _safeMargins = ReadSafeMargins();
+    const Vec2 screen = ScreenSize();
+    if (screen.x <= 0 || screen.y < screen.x * _safeMargins->minAspect) return {{0, 0}, screen};
+    return {{0, screen.y * _safeMargins->bottom}, {screen.x, screen.y * (1 - _safeMargins->top)}};
+}
+
+UiSystem::SafeMargins UiSystem::ReadSafeMargins() const {
+    const auto& raw = _world.Service<AssetDatabase>().Project().raw;
+    if (!raw.is_object() || !raw.contains("safeArea")) return {};
+    const auto& j = raw["safeArea"];
+    auto read = [&](const char* key, float low, float high, float& out) {
+        if (!j.contains(key)) return true;
+        const auto& v = j[key];
+        if (v.is_number() && v.get<float>() >= low && v.get<float>() <= high) {
+            out = v.get<float>();
+            return true;
+        }
+        Log::Error(fmt::format("project.json: /safeArea/{}: {} is not a number from {} to {}; the whole screen "
+                               "is used",
+                               key, v.dump(), low, high));
+        return false;
+    };
+    SafeMargins m;
+    if (!j.is_object()) {
+        Log::Error("project.json: /safeArea: expected an object with top, bottom and minAspect; the whole screen "
+                   "is used");
+        return {};
+    }
+    // Margins past 0.4 each would leave no room for a layout; such a value is a typo.
+    if (!read("top", 0, 0.4f, m.top) || !read("bottom", 0, 0.4f, m.bottom) || !read("minAspect", 0, 10, m.minAspect))
+        return {};
+    return m;
+}
+
 float UiSystem::OverlayScale(float match) const { return CanvasScale(ScreenSize(), ReferenceResolution(), match); }
 
 void UiSystem::Add(Canvas& canvas) {
@@ -98,14 +135,7 @@ void UiSystem::VisitChildren(SceneObject& object, const ElementGeometry& geometr
     for (Transform* child : object.GetTransform().Children()) {
         SceneObject& o = child->Owner();
         if (!o.ActiveInHierarchy() || o.IsDestroyed()) continue;
-        ElementGeometry g;
-        Vec2 pivotInParent{0};
-        if (auto* rt = o.GetComponent<RectTransform>())
-            rt->Place(geometry.rect, g.rect, pivotInParent);
-        else
-            g.rect = geometry.rect;
-        g.toScreen = geometry.toScreen * ElementMatrix(o, pivotInParent);
-        WalkTree(o, g, alpha, blocks, visit);
+        WalkTree(o, LayOutIn(o, geometry), alpha, blocks, visit);
     }
 }
 

@@ -48,6 +48,12 @@ public:
     float OverlayScale(float matchWidthOrHeight = 0) const;
     /// The project's reference resolution.
     Vec2 ReferenceResolution() const;
+    /// The part of the screen (pixels) clear of a phone's status bar and notch at the top and its
+    /// gesture bar at the bottom: project.json "safeArea" {"top", "bottom"} as fractions of the screen
+    /// height, on screens at least "minAspect" times as tall as wide (taller than the 16:9 ones that
+    /// have no notch). The whole screen without the setting, on wider screens, and after an error line
+    /// for a bad value.
+    Rect SafeRect() const;
 
     /// The topmost active raycast-target graphic at a screen point (pixels), or null.
     Graphic* Raycast(Vec2 screenPoint);
@@ -82,7 +88,13 @@ private:
     void OnFingerUp(const input::Finger& finger);
     Button* ButtonAt(Vec2 screenPoint);
 
+    struct SafeMargins {
+        float top = 0, bottom = 0, minAspect = 0;
+    };
+    SafeMargins ReadSafeMargins() const;
+
     World& _world;
+    mutable std::optional<SafeMargins> _safeMargins;  // read from the project on first use
     /// Active canvases in the order they became active. One that leaves is emptied in place (a crowd's
     /// health bars come and go by the thousand) and the holes are closed at the next walk.
     std::vector<Ref<Canvas>> _canvases;

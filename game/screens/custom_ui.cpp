@@ -1,5 +1,8 @@
 #include "game/screens/custom_ui.h"
 
+#include <algorithm>
+#include <cctype>
+
 #include "engine/core/scene_object.h"
 #include "engine/core/type_registry.h"
 #include "engine/core/world.h"
@@ -7,6 +10,14 @@
 #include "engine/ui/button.h"
 #include "game/core/action_manager.h"
 #include "game/core/core_manager.h"
+
+namespace {
+bool EqualsIgnoringCase(const std::string& a, const std::string& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [](char x, char y) { return std::tolower(static_cast<unsigned char>(x)) ==
+                                                  std::tolower(static_cast<unsigned char>(y)); });
+}
+}  // namespace
 
 void CustomUI::Initialize() {
     if (IsInitialized()) return UI::UIElement::Initialize();  // the base logs the second call
@@ -17,9 +28,22 @@ void CustomUI::Initialize() {
         _gameEnded = actions->OnGameEnded.Connect([this] { ShowPauseButton(false); });
         _levelLoaded = actions->OnNewLevelLoaded.Connect([this] { ShowPauseButton(GameRuns()); });
     }
-    _focus = GetWorld().Service<engine::input::InputSystem>().FocusChanged.Connect([this](bool focused) {
+    auto& input = GetWorld().Service<engine::input::InputSystem>();
+    _focus = input.FocusChanged.Connect([this](bool focused) {
         if (!focused && GameRuns()) PauseGame();
     });
+    _keys = input.Applied.Connect([this](const engine::input::AppliedInput& in) {
+        if (in.kind != engine::input::AppliedInput::Kind::Key || !in.keyDown) return;
+        for (const std::string& key : backKeys)
+            if (EqualsIgnoringCase(key, in.key)) return OnBack();
+    });
+}
+
+void CustomUI::OnBack() {
+    if (_paused)
+        ContinueGame();
+    else if (GameRuns())
+        PauseGame();
 }
 
 void CustomUI::OnFirstFrame() {
@@ -68,6 +92,7 @@ void CustomUI::OnDestroyed() {
 ENGINE_TYPE(CustomUI, "CustomUI") {
     t.Base<UI::UIElement>();
     t.Field("_pauseMenu", &CustomUI::_pauseMenu).Field("_pauseButton", &CustomUI::_pauseButton);
+    t.Field("backKeys", &CustomUI::backKeys);
     t.Event("OnGamePaused", &CustomUI::OnGamePaused).Event("OnGameResumed", &CustomUI::OnGameResumed);
     t.Operation("PauseGame", &CustomUI::PauseGame).Operation("ContinueGame", &CustomUI::ContinueGame);
     t.Operation("RestartGame", &CustomUI::RestartGame);

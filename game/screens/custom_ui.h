@@ -1,5 +1,8 @@
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "engine/core/event.h"
 #include "engine/core/ref.h"
 #include "game/screens/ui_element.h"
@@ -11,9 +14,12 @@ class Button;
 /// The game's pause controls. Its own parts (`uiObjects`) are the pause menu; the pause button is
 /// shown while a game runs. Pausing stops game time (time scale 0) and shows the menu; resuming puts
 /// the time scale back as it was. Losing the window's focus while a game runs pauses too, and the menu
-/// stays up when the focus returns, until the player resumes.
+/// stays up when the focus returns, until the player resumes. A back key (a phone's back button,
+/// Escape on a desktop) pauses a running game and resumes a paused one.
 class CustomUI : public UI::UIElement {
 public:
+    /// SDL key names that act as the back button ("AC Back" is Android's).
+    std::vector<std::string> backKeys{"AC Back", "Escape"};
     engine::Event<> OnGamePaused;
     engine::Event<> OnGameResumed;
 
@@ -35,8 +41,9 @@ public:
 private:
     void ShowPauseButton(bool show);
     bool GameRuns() const;
+    void OnBack();
 
     bool _paused = false;
     float _scaleBeforePause = 1;
-    engine::ScopedConnection _menuClick, _buttonClick, _focus, _gameStarted, _gameEnded, _levelLoaded;
+    engine::ScopedConnection _menuClick, _buttonClick, _focus, _keys, _gameStarted, _gameEnded, _levelLoaded;
 };

@@ -89,3 +89,22 @@ TEST(Pause, RestartPlaysTheLevelAgainAndKeepsWhatIsStored) {
     f.Tap(ScreensFixture::kEmpty);
     EXPECT_TRUE(f.core->IsGameStarted()) << "the reloaded level starts with a tap";
 }
+
+TEST(Pause, TheBackKeyPausesARunningGameAndResumesAPausedOne) {
+    ScreensFixture f;
+    auto back = [&] {
+        f.input.InjectKey("AC Back", true);
+        f.input.InjectKey("AC Back", false);
+        f.tw.Step();
+    };
+    back();
+    EXPECT_FALSE(f.pause->IsPaused()) << "nothing to pause on the start screen";
+    f.Tap(ScreensFixture::kEmpty);
+    back();
+    EXPECT_TRUE(f.pause->IsPaused());
+    EXPECT_TRUE(f.pauseMenu->ActiveSelf());
+    f.input.InjectKey("escape", true);  // a desktop's back key, in any case
+    f.tw.Step();
+    EXPECT_FALSE(f.pause->IsPaused());
+    EXPECT_FLOAT_EQ(f.tw.world.GetTime().TimeScale(), 1);
+}

@@ -1,5 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <SDL.h>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
+#include "engine/core/platform.h"
 #include "engine/input/input_system.h"
 #include "engine/physics/box_collider.h"
 #include "engine/physics/rigidbody.h"
@@ -62,6 +69,66 @@ TEST(JoystickTest, OnlyTheFirstFingerOffTheButtonsSteers) {
     EXPECT_FLOAT_EQ(joystick->Data().CenterPosition.x, 500);
     input.InjectFingerUp(0);
     tw.Step();
+    EXPECT_FALSE(pressing);
+}
+
+// Two thumbs on a phone: SDL's touch events, pumped by the window back end, reach the joystick, which
+// follows the first finger and ignores the second, also while the second moves and lifts.
+TEST(JoystickTest, SdlTouchesSteerWithTheFirstFingerOnly) {
+#if defined(__SANITIZE_ADDRESS__)
+    __lsan::ScopedDisabler driverAllocations;  // the GL driver's own allocations outlive its unloading
+#endif
+    vxtest::TestWorld tw;
+    auto& input = tw.world.Service<engine::input::InputSystem>();
+    input.requireTouchComponent = false;
+    engine::PlatformOptions options;
+    options.width = 270;
+    options.height = 480;
+    auto platform = engine::Platform::Create("sdl", options);
+    ASSERT_TRUE(platform);
+    if (!platform->Start(tw.world)) GTEST_SKIP() << "no window on this machine: " << SDL_GetError();
+    auto* joystick = tw.CreateWith<JoystickController>("joystick");
+    bool pressing = false;
+    engine::ScopedConnection start = joystick->OnJoystickStart.Connect([&](const auto&) { pressing = true; });
+    engine::ScopedConnection end = joystick->OnJoystickEnd.Connect([&](const auto&) { pressing = false; });
+    auto touch = [](Uint32 type, SDL_FingerID finger, float x, float yFromTop) {
+        SDL_Event e{};
+        e.type = type;
+        e.tfinger.touchId = 1;
+        e.tfinger.fingerId = finger;
+        e.tfinger.x = x;
+        e.tfinger.y = yFromTop;
+        e.tfinger.pressure = 1;
+        ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+    };
+    auto frame = [&] {
+        ASSERT_TRUE(platform->PumpEvents(tw.world));
+        tw.Step();
+    };
+    frame();
+
+    touch(SDL_FINGERDOWN, 70, 0.5f, 0.75f);
+    frame();
+    ASSERT_TRUE(pressing);
+    EXPECT_FLOAT_EQ(joystick->Data().CenterPosition.x, 135);  // SDL's fractions, in pixels from the lower left
+    EXPECT_FLOAT_EQ(joystick->Data().CenterPosition.y, 120);
+    touch(SDL_FINGERMOTION, 70, 0.9f, 0.75f);
+    frame();
+    EXPECT_NEAR(joystick->Data().Direction.x, 1, 1e-4);
+
+    touch(SDL_FINGERDOWN, 71, 0.5f, 0.3f);
+    touch(SDL_FINGERMOTION, 71, 0.1f, 0.3f);
+    frame();
+    EXPECT_NEAR(joystick->Data().Direction.x, 1, 1e-4) << "the second finger does not steer";
+    EXPECT_FLOAT_EQ(joystick->Data().CenterPosition.x, 135);
+    touch(SDL_FINGERUP, 71, 0.1f, 0.3f);
+    frame();
+    EXPECT_TRUE(pressing) << "the second finger lifting leaves the thumb down";
+    touch(SDL_FINGERMOTION, 70, 0.5f, 0.95f);
+    frame();
+    EXPECT_NEAR(joystick->Data().Direction.y, -1, 1e-4) << "the first finger still steers";
+    touch(SDL_FINGERUP, 70, 0.5f, 0.95f);
+    frame();
     EXPECT_FALSE(pressing);
 }
 
