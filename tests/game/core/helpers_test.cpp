@@ -6,6 +6,8 @@
 #include "engine/ui/world_text.h"
 #include "game/core/chronometer.h"
 #include "game/core/gameplay_only_parts.h"
+#include "game/core/slowmo_toggler.h"
+#include "game/core/time_god.h"
 #include "game/core/multi_command_per_frame.h"
 #include "game/core/text_controller.h"
 #include "game/core/touch_event.h"
@@ -192,4 +194,53 @@ TEST(GameplayOnlyParts, ShowWhilePlayingAndCloseAtTheEnd) {
     f.core->StartGame();
     EXPECT_TRUE(counter.ActiveSelf());
     EXPECT_FALSE(prompt.ActiveSelf()) << "its owner opens it";
+}
+
+// The physics step follows the time scale so the steps per game second stay the same; smooth changes
+// run on real time and a new one starts from where the last one stands; slow motion leaves the step.
+TEST(TimeGod, KeepsThePhysicsStepInProportionAndChangesSmoothly) {
+    vxtest::TestWorld tw;
+    auto& time = tw.world.GetTime();
+    auto* god = tw.CreateWith<Helpers::TimeGod>("TimeGod");
+    ASSERT_FLOAT_EQ(god->fixedDeltaTime, 0.02f);
+    god->SetTimeScale(0.5f);
+    EXPECT_FLOAT_EQ(time.FixedDeltaTime(), 0.01f);
+    god->SetTimeScale(0);
+    EXPECT_FLOAT_EQ(time.FixedDeltaTime(), 0.02f) << "a stopped clock keeps a usable step";
+    god->RestoreTimeScale(false);
+    EXPECT_FLOAT_EQ(time.TimeScale(), 1);
+    EXPECT_FLOAT_EQ(time.FixedDeltaTime(), 0.02f);
+
+    god->LerpTimeScale(0.2f);
+    tw.Step(3);  // 0.05 s of real time
+    const float midway = time.TimeScale();
+    EXPECT_LT(midway, 1);
+    EXPECT_GT(midway, 0.2f);
+    EXPECT_NEAR(time.FixedDeltaTime(), 0.02f * midway, 1e-6);
+    god->LerpTimeScale(1);  // replaces the running change, from where it stands
+    tw.Step(1);
+    EXPECT_GT(time.TimeScale(), midway);
+    tw.StepSeconds(0.2);
+    EXPECT_FLOAT_EQ(time.TimeScale(), 1);
+
+    auto* slowmo = tw.CreateWith<Helpers::SlowmoToggler>("Slowmo");
+    slowmo->Slowmo(true);
+    EXPECT_FLOAT_EQ(time.TimeScale(), 0.25f);
+    EXPECT_FLOAT_EQ(time.FixedDeltaTime(), 0.02f);
+    slowmo->Slowmo(false);
+    EXPECT_FLOAT_EQ(time.TimeScale(), 1);
+}
+
+// A level load puts the scale back to 1, except while the game is paused (the pause owns the clock).
+TEST(TimeGod, ALevelLoadRestoresTheScaleUnlessPaused) {
+    vxtest::CoreFixture f;
+    f.AddManagers(true, false);
+    auto* god = f.tw.CreateWith<Helpers::TimeGod>("TimeGod");
+    auto& time = f.tw.world.GetTime();
+    god->SetTimeScale(0.3f);
+    f.actions->OnNewLevelLoaded.Raise();
+    EXPECT_FLOAT_EQ(time.TimeScale(), 1);
+    time.SetTimeScale(0);
+    f.actions->OnNewLevelLoaded.Raise();
+    EXPECT_FLOAT_EQ(time.TimeScale(), 0);
 }

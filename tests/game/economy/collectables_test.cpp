@@ -5,7 +5,10 @@
 #include <cmath>
 
 #include "engine/core/random.h"
+#include "engine/input/input_system.h"
 #include "engine/ui/text.h"
+#include "game/core/game_manager.h"
+#include "game/economy/cheats/god_manager.h"
 #include "game/economy/collectables/count_up_text.h"
 #include "game/economy/collectables/iwave_counts.h"
 #include "game/economy/collectables/money_earn_punch.h"
@@ -337,6 +340,47 @@ TEST_F(CollectablesTest, CountUpOfWaveCountsNeedsTheWaveSpawner) {
     kills->Owner().SetActive(true);
     Step(20);
     EXPECT_EQ(kills->GetComponent<engine::ui::Text>()->text, "50");
+}
+
+}  // namespace
+}  // namespace economy_test
+
+namespace economy_test {
+namespace {
+
+// The developer cheats: K kills every live enemy through its health, M adds the hack money to the
+// level money; with no god manager the guns' switch reads off.
+TEST(GodManagerTest, KeysKillEveryEnemyAndAddMoney) {
+    vxtest::TestWorld w;
+    EXPECT_FALSE(Vortanix::GodManager::NoGuns());
+    std::vector<Vortanix::HealthController*> units;
+    Vortanix::GodManager* god = nullptr;
+    Core::Managers::GameManager* game = nullptr;
+    {
+        engine::World::CreationBatch batch(w.world);
+        game = w.Create("game").AddComponent<Core::Managers::GameManager>();
+        god = w.Create("god").AddComponent<Vortanix::GodManager>();
+        god->hackMoney = 250;
+        god->noGuns = true;
+        for (int i = 0; i < 3; ++i) {
+            SceneObject& u = w.Create("unit");
+            units.push_back(u.AddComponent<Vortanix::HealthController>());
+            u.AddComponent<StillBrain>();
+            u.AddComponent<Vortanix::Enemy>();
+        }
+    }
+    w.Step();
+    EXPECT_TRUE(Vortanix::GodManager::NoGuns());
+    auto& input = w.world.Service<engine::input::InputSystem>();
+    input.requireTouchComponent = false;
+    const float before = game->LevelMoney();
+    input.InjectKey("M", true);
+    w.Step();
+    EXPECT_FLOAT_EQ(game->LevelMoney(), before + 250);
+    input.InjectKey("M", false);
+    input.InjectKey("K", true);
+    w.Step();
+    for (auto* h : units) EXPECT_TRUE(h->IsDead());
 }
 
 }  // namespace
