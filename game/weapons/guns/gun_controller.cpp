@@ -10,6 +10,7 @@
 #include "engine/core/type_registry.h"
 #include "engine/core/world.h"
 #include "engine/pool/object_pool.h"
+#include "game/economy/cheats/god_manager.h"
 #include "game/enemies/health/health_controller.h"
 #include "game/vehicle/player_controller.h"
 #include "game/vehicle/rcar_controller.h"
@@ -26,6 +27,10 @@ namespace {
 constexpr float kClockSlack = 1e-5f;
 
 }  // namespace
+
+void GunController::OnFirstFrame() {
+    if (GodManager::NoGuns()) GetWorld().Destroy(Owner());
+}
 
 void GunController::OnCreated() {
     engine::World& world = GetWorld();

@@ -101,6 +101,8 @@ public:
     engine::Connection ConnectBulletSpawned(std::function<void(ISpawnedBullet&)> listener) override;
 
     void OnCreated() override;
+    /// A god manager with its no-guns switch on removes the gun's object before it ever fires.
+    void OnFirstFrame() override;
     void OnPhysicsStep() override;
     void OnDestroyed() override;
 

@@ -1,6 +1,7 @@
 // The gun's clock, its volleys and what changes its values.
 #include <cmath>
 
+#include "game/economy/cheats/god_manager.h"
 #include "game/enemies/base/wave_gun_parameters.h"
 #include "tests/game/weapons/weapons_fixture.h"
 
@@ -52,6 +53,19 @@ TEST_F(GunTest, VolleysComeOnTheGunsOwnClockOneFullIntervalAfterFiringStarts) {
     g.gun->SetFireStatus(true);
     EXPECT_FLOAT_EQ(g.gun->GetLeftTimeToFire(), 0.5f);
     EXPECT_EQ(Run(g, 25).volleySteps, std::vector<int>{25});
+}
+
+// The debug switch that takes the guns off: a gun made while it is on removes itself before firing.
+TEST_F(GunTest, TheNoGunsSwitchRemovesAGunBeforeItsFirstFrame) {
+    auto* god = tw.CreateWith<Vortanix::GodManager>("god");
+    god->noGuns = true;
+    engine::Ref<SceneObject> gun(MakeGun(Vec3(0), {}, /*withTurret=*/false).object);
+    Step();
+    EXPECT_FALSE(gun) << "the gun's object is gone";
+    god->noGuns = false;
+    engine::Ref<SceneObject> kept(MakeGun(Vec3(0), {}, /*withTurret=*/false).object);
+    Step();
+    EXPECT_TRUE(kept);
 }
 
 TEST_F(GunTest, BurstFireShootsItsCountThenPauses) {
