@@ -5,6 +5,7 @@
 #include "engine/core/world.h"
 #include "engine/physics/bullet_convert.h"
 #include "engine/physics/collider.h"
+#include "engine/physics/object_layers.h"
 #include "engine/physics/physics_world.h"
 #include "engine/physics/rigidbody.h"
 
@@ -12,16 +13,6 @@ namespace engine::physics {
 namespace {
 
 bool LayerIn(const Collider& c, std::uint32_t mask) { return (mask >> c.CachedLayer()) & 1u; }
-
-/// Whether any collider of a Bullet object could pass the filter (the exact one is checked per hit).
-bool ObjectMayPass(const btCollisionObject* o, std::uint32_t mask, bool includeTriggers) {
-    if (o->getUserIndex() == 1) {
-        auto* c = static_cast<const Collider*>(o->getUserPointer());
-        return LayerIn(*c, mask) && (includeTriggers || !c->isTrigger);
-    }
-    if (o->getUserIndex() == 2) return (static_cast<const Rigidbody*>(o->getUserPointer())->LayerBits() & mask) != 0;
-    return false;
-}
 
 Collider* HitCollider(const btCollisionObject* o, int childIndex) {
     const btCollisionShape* s = o->getCollisionShape();

@@ -9,6 +9,7 @@
 #include "engine/core/world.h"
 #include "engine/physics/bullet_convert.h"
 #include "engine/physics/collider.h"
+#include "engine/physics/dynamics_world.h"
 #include "engine/physics/indexed_pair_cache.h"
 #include "engine/physics/joint.h"
 #include "engine/physics/rigidbody.h"
@@ -82,7 +83,12 @@ struct PairFilter : btOverlapFilterCallback {
         // bodies on a static floor makes these the commonest pairs there are, so they are settled before
         // the full description of both.
         if (StillSolid(o0) && StillSolid(o1)) return false;
-        return PairWanted(Describe(o0), Describe(o1));
+        // Layers that never meet keep a pair out of the cache too (a detection sphere that sees one
+        // layer among a crowd of another): the narrow phase's own test of them stays the one that
+        // counts, and an object whose layers change is looked at again (PhysicsWorld::Refilter).
+        const ObjectInfo a = Describe(o0), b = Describe(o1);
+        if (a.known && b.known && !LayersMeet(a, b)) return false;
+        return PairWanted(a, b);
     }
 };
 
@@ -254,7 +260,7 @@ PhysicsWorld::PhysicsWorld(World& world) : _world(world) {
     broadphase->m_deferedcollide = true;
     _broadphase = std::move(broadphase);
     _solver = std::make_unique<btSequentialImpulseConstraintSolver>();
-    _dynamics = std::make_unique<btDiscreteDynamicsWorld>(_dispatcher.get(), _broadphase.get(), _solver.get(), _config.get());
+    _dynamics = std::make_unique<DynamicsWorld>(_dispatcher.get(), _broadphase.get(), _solver.get(), _config.get());
     _filter = std::make_unique<PairFilter>();
     _dynamics->getPairCache()->setOverlapFilterCallback(_filter.get());
     _dynamics->setGravity(ToBt(_gravity));
@@ -417,6 +423,14 @@ void PhysicsWorld::RemoveNativeBody(Rigidbody& b) {
     b._inWorld = b._parked = false;
 }
 
+void PhysicsWorld::Refilter(btCollisionObject& o) {
+    btBroadphaseProxy* proxy = o.getBroadphaseHandle();
+    if (!proxy) return;
+    // Back among the moving objects, whose pairs the next step's search reports (and filters) again.
+    static_cast<btDbvtBroadphase&>(*_broadphase).setAabbForceUpdate(proxy, proxy->m_aabbMin, proxy->m_aabbMax,
+                                                                    _dispatcher.get());
+}
+
 void PhysicsWorld::AddJoint(Joint& j) {
     if (std::find(_joints.begin(), _joints.end(), &j) == _joints.end()) _joints.push_back(&j);
     j._dirty = true;
@@ -455,7 +469,12 @@ void PhysicsWorld::PreStep(float dt) {
 
 void PhysicsWorld::SyncFromScene() {
     BuildPending();
-    for (Collider* c : _colliders) c->RefreshLayer();
+    for (Collider* c : _colliders) {
+        const int layer = c->CachedLayer();
+        const std::uint32_t mask = c->CachedCollideMask();
+        c->RefreshLayer();
+        if (c->_object && (c->CachedLayer() != layer || c->CachedCollideMask() != mask)) Refilter(*c->_object);
+    }
     // Shape changes rebuild the collider in place (a trigger flag change ends its current contacts).
     std::vector<Collider*> rebuild;
     for (Collider* c : _colliders)

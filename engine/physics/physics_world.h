@@ -72,6 +72,9 @@ public:
     /// Adds or removes a body's Bullet body, with its joints taken down first.
     void InsertBody(Rigidbody& b);
     void RemoveNativeBody(Rigidbody& b);
+    /// The broadphase looks for the object's pairs again at the next step: its layers changed, and the
+    /// broadphase keeps out the pairs whose layers do not meet only when it finds them.
+    void Refilter(btCollisionObject& o);
     /// Finds the body a collider belongs to: the nearest active Rigidbody on its object or a parent.
     static Rigidbody* FindBodyFor(const Collider& c);
     /// Places a collider with its body or as a static object, as its hierarchy says.

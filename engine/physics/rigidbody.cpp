@@ -168,8 +168,10 @@ void Rigidbody::UpdateLayerBits() {
         bits |= 1u << c->CachedLayer();
         mask |= c->CachedCollideMask();
     }
+    const bool changed = bits != _layerBits || mask != _collideMask;
     _layerBits = bits;
     _collideMask = mask;
+    if (changed && _inWorld) _world->Refilter(*_native);
 }
 
 void Rigidbody::ApplyFieldChanges() {

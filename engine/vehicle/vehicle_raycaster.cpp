@@ -1,6 +1,7 @@
 #include "engine/vehicle/vehicle_raycaster.h"
 
 #include "engine/physics/collider.h"
+#include "engine/physics/object_layers.h"
 #include "engine/physics/rigidbody.h"
 
 namespace engine::vehicle {
@@ -25,6 +26,9 @@ struct WheelRay : btCollisionWorld::ClosestRayResultCallback {
     bool needsCollision(btBroadphaseProxy* proxy) const override {
         auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
         if (o == self || !o->hasContactResponse()) return false;
+        // A crowd stands on the floor round every wheel: bodies on layers the wheels never stand on are
+        // left out before their shapes are tested.
+        if (!physics::ObjectMayPass(o, mask, false)) return false;
         return ClosestRayResultCallback::needsCollision(proxy);
     }
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorld) override {

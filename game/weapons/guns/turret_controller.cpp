@@ -100,12 +100,28 @@ void TurretController::HandleEnter(engine::SceneObject& other) {
     for (const auto& t : _targetsInRange)
         if (t == health) return;
     _targetsInRange.emplace_back(health);
+    _enemiesInRange.emplace_back(health->GetComponent<Enemy>());
 }
 
 void TurretController::HandleExit(engine::SceneObject& other) {
     HealthController* health = FindHealth(other);
     if (!health) return;
-    std::erase_if(_targetsInRange, [&](const engine::Ref<HealthController>& t) { return t == health; });
+    EraseTargets([&](const engine::Ref<HealthController>& t) { return t == health; });
+}
+
+template <class Pred>
+void TurretController::EraseTargets(Pred gone) {
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < _targetsInRange.size(); ++i) {
+        if (gone(_targetsInRange[i])) continue;
+        if (kept != i) {
+            _targetsInRange[kept] = std::move(_targetsInRange[i]);
+            _enemiesInRange[kept] = std::move(_enemiesInRange[i]);
+        }
+        ++kept;
+    }
+    _targetsInRange.resize(kept);
+    _enemiesInRange.resize(kept);
 }
 
 int TurretController::GetPriority(const HealthController& target) {
@@ -116,14 +132,17 @@ int TurretController::GetPriority(const HealthController& target) {
 const std::vector<HealthController*>& TurretController::GetTargets() {
     _ranked.clear();
     // A target destroyed or handed out again by the pool reads as gone: it leaves the list for good.
-    std::erase_if(_targetsInRange, [](const engine::Ref<HealthController>& t) { return !t; });
+    EraseTargets([](const engine::Ref<HealthController>& t) { return !t; });
     if (_targetsInRange.empty()) return _ranked;
     const Vec3 from = GetTransform().Position();
     _scratch.clear();
-    for (const auto& ref : _targetsInRange) {
-        HealthController* target = ref.Get();
+    for (std::size_t i = 0; i < _targetsInRange.size(); ++i) {
+        HealthController* target = _targetsInRange[i].Get();
         if (target->health <= 0) continue;
-        _scratch.push_back({target, GetPriority(*target), glm::distance(from, target->GetTransform().Position())});
+        // The unit's Enemy, found when it came into range (GetPriority's search, a few hundred times a
+        // frame, was a good part of the turrets' frame).
+        const Enemy* enemy = _enemiesInRange[i].Get();
+        _scratch.push_back({target, enemy ? enemy->priority : 0, glm::distance(from, target->GetTransform().Position())});
     }
     std::stable_sort(_scratch.begin(), _scratch.end(), [](const Ranked& a, const Ranked& b) {
         if (a.priority != b.priority) return a.priority > b.priority;

@@ -18,6 +18,7 @@ class WeaponController;
 
 namespace Vortanix {
 
+class Enemy;
 class GunController;
 class HealthController;
 
@@ -75,12 +76,16 @@ private:
     void FollowAimRange();
     void HandleEnter(engine::SceneObject& other);
     void HandleExit(engine::SceneObject& other);
+    /// Drops the targets in range that `gone` picks, with their Enemy entries.
+    template <class Pred>
+    void EraseTargets(Pred gone);
     engine::Quat RestLocalRotation(const engine::Transform& model) const;
 
     engine::Ref<GunController> _gun;
     engine::Ref<::WeaponController> _weaponController;
     engine::Ref<engine::physics::SphereCollider> _rangeCollider;
     std::vector<engine::Ref<HealthController>> _targetsInRange;
+    std::vector<engine::Ref<Enemy>> _enemiesInRange;  // the Enemy of each target in range, when it has one
     engine::Vec3 _initialLocalForward{0, 0, 1};
     /// Rest rotation of each of the gun's models, in the order of its models per bullet count.
     std::vector<engine::Quat> _modelRestRotations;

@@ -224,6 +224,30 @@ TEST_F(ContactsTest, LayerChangeTakesEffectAtTheNextStep) {
     EXPECT_EQ(CountOf(log, "crate:CE:floor"), 1);
 }
 
+// Objects that stay where they are settle in the broadphase, which filters a pair by its layers when it
+// meets it: once their layers meet, two still objects must still find each other.
+TEST_F(ContactsTest, StillObjectsTouchFromTheStepAfterTheirLayersMeet) {
+    for (const char* changed : {"zone", "post"}) {
+        SCOPED_TRACE(changed);
+        Lines lines;
+        vxtest::PhysicsScene scene;
+        Layers::SetName(8, "Ghost");
+        Layers::SetCollide(0, 8, false);
+        SceneObject& zone = scene.Box("zone", {0, 0, 0}, {2, 2, 2}, true);
+        SceneObject& post = scene.tw.Create("post");
+        post.GetTransform().SetPosition({0.5f, 0, 0});
+        post.AddComponent<Rigidbody>()->isKinematic = true;
+        post.AddComponent<BoxCollider>();
+        (std::string(changed) == "zone" ? zone : post).SetLayer(8);
+        Listen(zone, lines);
+        scene.Steps(10);
+        EXPECT_TRUE(lines.empty());
+        (std::string(changed) == "zone" ? zone : post).SetLayer(0);
+        scene.Steps(1);
+        EXPECT_EQ(lines, (Lines{"zone:TE:post"}));
+    }
+}
+
 TEST_F(ContactsTest, SameSceneGivesTheSameContactsAndPositions) {
     auto run = [] {
         Lines lines;
