@@ -52,7 +52,7 @@ int ParseAppOptions(int argc, char** argv, AppOptions& out) {
                  "Load every content file, print each fault, exit 1 when there is any");
     app.add_flag("--autoplay", out.autoplay, "A scripted player plays through the touch input");
     app.add_option("--sessions", out.sessions, "Stop after N sessions have been won or lost")
-        ->check(CLI::PositiveNumber);
+        ->check(CLI::Range(1, 1000000));
 
     try {
         app.parse(argc, argv);
