@@ -265,12 +265,14 @@ const Enemy* AutoPlayer::ChoosePrey(engine::Vec2 car, engine::Vec2 heading, floa
     }
     const Enemy* best = nullptr;
     float bestScore = 0;
-    // With nobody worth a pass, the last stragglers (far off, by a wall) are driven at all the same.
+    // With nobody worth a pass, the last stragglers (far off, by a wall) are driven at all the same,
+    // and with no person left, the cars (a wave ends only when they are gone too).
     const Enemy* nearest = nullptr;
     float nearestDistance = 1e9f;
     for (Enemy* enemy : _world.FindAll<Enemy>()) {
-        if (enemy->IsDead() || enemy->enemyType == EnemyType::Car) continue;
-        const float distance = glm::length(Flat(enemy->Root().GetTransform().Position()) - car);
+        if (enemy->IsDead()) continue;
+        const bool isCar = enemy->enemyType == EnemyType::Car;
+        const float distance = glm::length(Flat(enemy->Root().GetTransform().Position()) - car) + (isCar ? 1e4f : 0.f);
         if (distance < nearestDistance) {
             nearestDistance = distance;
             nearest = enemy;
@@ -369,7 +371,9 @@ std::optional<engine::Vec2> AutoPlayer::Goal(double now, engine::Vec2 car, engin
             coin = offset / distance * (1 - distance / s.coinRadius);
         }
     }
-    goal += coin * s.coinWeight + away * s.dangerWeight * (cautious ? 2.f : 1.f);
+    // Keeping off the cars, unless one is what it is after.
+    if (!(prey && prey->enemyType == EnemyType::Car)) goal += away * s.dangerWeight * (cautious ? 2.f : 1.f);
+    goal += coin * s.coinWeight;
     return UnitOr(goal, heading);
 }
 
