@@ -56,7 +56,10 @@ def run_sequence(binary, top_level, seed, max_seconds, max_sessions):
     for s in sessions:
         tries[s["level"]] += 1
         # Only the last session can be unfinished, and only because the run's time ran out.
-        s.update({"seed": seed, "try": tries[s["level"]], "errors": report.get("errors", 0), "totalWaves": None})
+        s.update({"seed": seed, "try": tries[s["level"]], "errors": None, "totalWaves": None})
+    # A run's error lines cannot be told apart by session: they go with its first one.
+    if sessions:
+        sessions[0]["runErrors"] = report.get("errors", 0)
     return sessions
 
 
@@ -112,13 +115,13 @@ def summarise(runs):
             "medianFirstLevelUpSeconds": median([r["firstLevelUpSeconds"] for r in rs]),
             "levelUpShare": sum(r["firstLevelUpSeconds"] is not None for r in rs) / len(rs) if rs else 0,
             "medianDamagePerWave": median(damage_per_wave),
-            "errorLines": sum(r["errors"] for r in rs),
+            "errorLines": sum(r["errors"] for r in rs) if all(r["errors"] is not None for r in rs) else None,
         })
     picks = collections.Counter(g for r in runs if "error" not in r for g in r.get("picked", []))
     return rows, picks
 
 
-def write_markdown(path, rows, picks):
+def write_markdown(path, rows, picks, run_errors=None):
     with open(path, "w") as f:
         f.write("| level | runs | win rate | tries to win | waves cleared (median) | session s | first kill s "
                 "| first level-up s | runs with a level-up | damage per wave | error lines |\n")
@@ -128,7 +131,9 @@ def write_markdown(path, rows, picks):
                     f"{fmt(r['medianWavesReached'], 0)}/"
                     f"{r['totalWaves']} | {fmt(r['medianSessionSeconds'])} | {fmt(r['medianFirstKillSeconds'])} | "
                     f"{fmt(r['medianFirstLevelUpSeconds'])} | {r['levelUpShare']:.0%} | "
-                    f"{fmt(r['medianDamagePerWave'])} | {r['errorLines']} |\n")
+                    f"{fmt(r['medianDamagePerWave'])} | {'–' if r['errorLines'] is None else r['errorLines']} |\n")
+        if run_errors is not None:
+            f.write(f"\nError lines over all runs: {run_errors}\n")
         if picks:
             common = picks.most_common()
             f.write("\nMost picked: " + ", ".join(f"{g} ({n})" for g, n in common[:3]) + "  \n")
@@ -195,7 +200,8 @@ def main():
         print(f"level {r['level']} seed {r['seed']} failed: {r['error']}", file=sys.stderr)
     rows, picks = summarise(runs)
     os.makedirs(a.out, exist_ok=True)
-    write_markdown(os.path.join(a.out, "balance.md"), rows, picks)
+    run_errors = None if a.each_level else sum(r.get("runErrors", 0) for r in runs)
+    write_markdown(os.path.join(a.out, "balance.md"), rows, picks, run_errors)
     write_csv(os.path.join(a.out, "balance.csv"), rows)
     write_svg(os.path.join(a.out, "balance.svg"), rows)
     with open(os.path.join(a.out, "runs.json"), "w") as f:
