@@ -48,12 +48,14 @@ private:
     std::optional<engine::Vec2> Escape(double now, engine::Vec2 car, engine::Vec2 heading, float speed);
     /// Where the car wants to go (unit), before the obstacles are taken into account; nothing to stop.
     std::optional<engine::Vec2> Goal(double now, engine::Vec2 car, engine::Vec2 heading, float speed);
-    /// The person worth driving at: a group at run-up distance, roughly ahead; null when none.
+    /// The person worth driving at: a group at run-up distance, roughly ahead, with room to drive on past
+    /// it; else the nearest person, else the nearest car; null when no enemy is left.
     const Enemy* ChoosePrey(engine::Vec2 car, engine::Vec2 heading, float speed, bool cautious) const;
     /// Of the directions around the car, the one nearest the goal that keeps clear of obstacles, turned
     /// no further than the car can take at speed; far behind to brake.
     engine::Vec2 Navigate(engine::Vec2 car, engine::Vec2 heading, float speed, engine::Vec2 goal);
-    /// The preferred guids that name a card of the game; warns once about the ones that do not.
+    /// Keeps the preferred guids that name a consumable of the game; one warning names the others, and
+    /// with none left (or an unknown policy) the player takes the first card.
     void CheckPreferences();
     bool WantsGarage() const;
     void LiftThumb();
@@ -73,8 +75,8 @@ private:
     bool _thumbDown = false;
     double _nextDecision = 0;
     double _slowSince = -1;     // unscaled time the car became stuck-slow, -1 while it moves
-    engine::Vec2 _slowAt{0};
-    double _drivingSince = -1;  // unscaled time the game (and the driving) started, -1 before    // where it was then
+    engine::Vec2 _slowAt{0};    // where it was then
+    double _drivingSince = -1;  // unscaled time the game (and the driving) started, -1 before
     double _escapeUntil = -1;   // backing out of a wall or a crowd until then
     ArenaMap _map;
     engine::Ref<PlayerController> _mappedFor;  // the car the map was read for (one per level)

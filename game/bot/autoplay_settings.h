@@ -16,7 +16,7 @@ struct AutoplaySettings {
     std::string nextLevelButton = "NextButton";
     std::string restartButton = "RetryButton";
     std::string resumeButton = "ResumeButton";
-    /// "first", "random" or "preference" (then `preferredCards`, guids or names, best first).
+    /// "first", "random" or "preference" (then `preferredCards`: consumable guids, best first).
     std::string cardPolicy = "random";
     std::vector<std::string> preferredCards;
 
@@ -94,10 +94,10 @@ struct AutoplaySettings {
     /// Slower than this (units per second) for `stuckSeconds` with the thumb down: the car is stuck,
     /// and the stick points back past the car for `escapeSeconds` (the car backs out and turns).
     float stuckSpeed = 1.5f;
-    /// Seconds after the start in which a slow car is pulling away, not stuck.
-    float startGraceSeconds = 3;
     float stuckSeconds = 0.8f;
     float escapeSeconds = 1.2f;
+    /// Seconds after the start in which a slow car is pulling away, not stuck.
+    float startGraceSeconds = 3;
 };
 
 }  // namespace Vortanix::Bot
