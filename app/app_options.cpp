@@ -56,7 +56,7 @@ int ParseAppOptions(int argc, char** argv, AppOptions& out) {
     app.add_option("--gl", out.gl, "OpenGL kind: core (desktop OpenGL 3.3) or es (OpenGL ES 3.0, as on phones)")
         ->check(CLI::IsMember({"core", "es"}));
     app.add_option("--sessions", out.sessions, "Stop after N sessions have been won or lost")
-        ->check(CLI::PositiveNumber);
+        ->check(CLI::Range(1, 1000000));
 
     try {
         app.parse(argc, argv);

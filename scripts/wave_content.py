@@ -95,16 +95,16 @@ def wave(minis, start_delay=5):
     return {"startDelay": start_delay, "miniWave": minis}
 
 
-def level_1():  # gentle: people first, the first car in wave 5
+def level_1():  # gentle: people first, the first car in wave 4
     return [
         wave([mini(0.5, walker=8)]),
         wave([mini(0.5, walker=8), mini(0.5, 2, walker=10)]),
         wave([mini(0.5, walker=12), mini(0.5, 4, walker=10, runner=4)]),
-        wave([mini(0.5, walker=14, runner=4), mini(0.4, 2, walker=16, brute=2)]),
-        wave([mini(0.5, walker=16, runner=6), mini(0.5, 3, walker=12, rammer=1),
-              mini(0.4, 6, walker=18, brute=2)]),
-        wave([mini(0.5, walker=20, runner=6), mini(0.5, 4, walker=16, rammer=1, shooter=1, guns="easy"),
-              mini(0.4, 1, walker=24, brute=4)]),
+        wave([mini(0.5, walker=14, runner=4), mini(0.4, 2, walker=16, brute=2, rammer=1)]),
+        wave([mini(0.5, walker=16, runner=6), mini(0.5, 3, walker=14, rammer=2),
+              mini(0.4, 6, walker=20, brute=3)]),
+        wave([mini(0.5, walker=24, runner=8), mini(0.5, 4, walker=20, rammer=2, shooter=2, guns="easy"),
+              mini(0.4, 1, walker=28, brute=5, rammer=2)]),
     ]
 
 
@@ -112,17 +112,17 @@ def level_2():  # denser, with more cars and shooters
     return [
         wave([mini(0.5, walker=16), mini(0.5, 4, walker=10, runner=10)]),
         wave([mini(0.5, walker=24, rammer=1), mini(0.5, 2, walker=20, runner=8)]),
-        wave([mini(0.6, walker=28, brute=4), mini(0.5, 4, walker=24, shooter=4)]),
-        wave([mini(0.6, walker=32, runner=12), mini(0.6, 2, walker=28, rammer=4),
+        wave([mini(0.6, walker=28, brute=4), mini(0.5, 4, walker=24, shooter=3)]),
+        wave([mini(0.6, walker=32, runner=12), mini(0.6, 2, walker=28, rammer=3),
               mini(0.5, 5, walker=30, brute=6)]),
-        wave([mini(0.7, walker=36, runner=16, shooter=2), mini(0.6, 3, walker=30, rammer=3, shooter=3),
+        wave([mini(0.7, walker=36, runner=16, shooter=2), mini(0.6, 3, walker=30, rammer=3, shooter=2),
               mini(0.5, 6, walker=40, runner=8, brute=8)]),
-        wave([mini(0.7, walker=40, runner=16), mini(0.7, 4, walker=36, shooter=6, guns="hard"),
-              mini(0.6, 2, walker=40, brute=8, rammer=6), mini(0.5, 6, walker=48, runner=16, bomber=2)]),
-        wave([mini(0.8, walker=48, runner=16, shooter=3, guns="hard"),
-              mini(0.7, 3, walker=44, rammer=4, shooter=4, guns="hard"),
-              mini(0.7, 5, walker=56, brute=10, rammer=3),
-              mini(0.5, 7, walker=60, runner=24, shooter=4, bomber=3, guns="hard")]),
+        wave([mini(0.7, walker=40, runner=16), mini(0.7, 4, walker=36, shooter=4),
+              mini(0.6, 2, walker=40, brute=6, rammer=4), mini(0.5, 6, walker=44, runner=14, bomber=2)]),
+        wave([mini(0.8, walker=48, runner=16, shooter=3),
+              mini(0.7, 3, walker=44, rammer=4, shooter=3),
+              mini(0.7, 5, walker=52, brute=8, rammer=3),
+              mini(0.5, 7, walker=56, runner=20, shooter=3, bomber=2, guns="hard")]),
     ]
 
 
@@ -138,17 +138,17 @@ def final_wave():
 def level_3():
     return [
         wave([mini(0.6, walker=32, runner=8), mini(0.5, 4, walker=32, rammer=2, shooter=2)]),
-        wave([mini(0.7, walker=40, runner=16, shooter=3), mini(0.6, 3, walker=40, brute=8, rammer=3)]),
-        wave([mini(0.7, walker=48, runner=16, shooter=3, guns="hard"),
-              mini(0.7, 2, walker=48, rammer=4, shooter=3, guns="hard"),
-              mini(0.6, 5, walker=56, brute=12, runner=16)]),
-        wave([mini(0.8, walker=64, runner=24, shooter=4, guns="hard"),
-              mini(0.7, 3, walker=56, brute=16, rammer=8, bomber=2),
-              mini(0.7, 6, walker=64, runner=24, shooter=4, guns="hard")]),
-        wave([mini(0.8, walker=72, runner=24, brute=8),
-              mini(0.8, 2, walker=64, shooter=8, guns="hard"),
-              mini(0.7, 4, walker=72, brute=16, rammer=8),
-              mini(0.6, 6, walker=80, runner=32, bomber=4)]),
+        wave([mini(0.7, walker=40, runner=12, shooter=2), mini(0.6, 3, walker=36, brute=6, rammer=3)]),
+        wave([mini(0.7, walker=44, runner=14, shooter=3),
+              mini(0.7, 2, walker=44, rammer=4, shooter=2, guns="hard"),
+              mini(0.6, 5, walker=48, brute=10, runner=14)]),
+        wave([mini(0.8, walker=56, runner=20, shooter=3),
+              mini(0.7, 3, walker=48, brute=12, rammer=6, bomber=2),
+              mini(0.7, 6, walker=56, runner=20, shooter=3, guns="hard")]),
+        wave([mini(0.8, walker=64, runner=20, brute=6),
+              mini(0.8, 2, walker=56, shooter=6, guns="hard"),
+              mini(0.7, 4, walker=64, brute=12, rammer=6),
+              mini(0.6, 6, walker=68, runner=28, bomber=3)]),
         final_wave(),
     ]
 

@@ -10,6 +10,8 @@
 #include "engine/input/input_system.h"
 #include "game/core/core_manager.h"
 #include "game/economy/collectables/money_collectable.h"
+#include "game/economy/consumables/consumable_controller.h"
+#include "game/economy/garage/consumable_cell.h"
 #include "game/economy/garage/garage_controller.h"
 #include "game/enemies/base/enemy.h"
 #include "game/enemies/health/health_controller.h"
@@ -25,6 +27,17 @@ engine::Vec2 Rotate(engine::Vec2 v, float radians) {
     const float c = std::cos(radians), s = std::sin(radians);
     return {v.x * c - v.y * s, v.x * s + v.y * c};
 }
+
+engine::Vec2 UnitOr(engine::Vec2 v, engine::Vec2 fallback) {
+    return glm::length(v) > 1e-4f ? glm::normalize(v) : fallback;
+}
+
+/// Signed angle (radians) that turns `from` onto `to`, both unit.
+float AngleBetween(engine::Vec2 from, engine::Vec2 to) {
+    return std::atan2(from.x * to.y - from.y * to.x, glm::dot(from, to));
+}
+
+constexpr float kPi = 3.14159265f;
 
 }  // namespace
 
@@ -63,10 +76,13 @@ bool AutoPlayer::Feed() {
         return true;
     }
     auto* core = Managers::CoreManager::Instance();
-    if (core && core->IsGameStarted())
+    if (core && core->IsGameStarted()) {
+        if (_drivingSince < 0) _drivingSince = now;
         Steer(now);
-    else
+    } else {
+        _drivingSince = -1;
         LiftThumb();
+    }
     return true;
 }
 
@@ -105,7 +121,34 @@ void AutoPlayer::HandleScreen(Screen screen, double) {
     }
 }
 
+void AutoPlayer::CheckPreferences() {
+    if (_preferencesChecked) return;
+    auto* catalog = _world.FindFirst<Consumables::ConsumableController>();
+    if (!catalog || catalog->AllConsumables().empty()) return;
+    _preferencesChecked = true;
+    if (_settings.cardPolicy != "first" && _settings.cardPolicy != "random" && _settings.cardPolicy != "preference") {
+        engine::Log::Warning("data/bot/autoplay.json: /cardPolicy: '" + _settings.cardPolicy +
+                             "' is not first, random or preference; the scripted player picks the first card");
+        _settings.cardPolicy = "first";
+    }
+    if (_settings.cardPolicy != "preference") return;
+    std::string unknown;
+    std::vector<std::string> known;
+    for (const auto& guid : _settings.preferredCards) {
+        if (catalog->FindByGuid(guid))
+            known.push_back(guid);
+        else
+            unknown += (unknown.empty() ? "" : ", ") + guid;
+    }
+    _settings.preferredCards = known;
+    if (known.empty()) _settings.cardPolicy = "first";
+    if (!unknown.empty())
+        engine::Log::Warning("data/bot/autoplay.json: /preferredCards: no card " + unknown + (known.empty() ?
+                             "; the scripted player picks the first card" : "; the others are kept"));
+}
+
 void AutoPlayer::PickCard() {
+    CheckPreferences();
     std::vector<std::string> visible;
     for (const auto& card : _settings.offerCardNames)
         if (Locate(card)) visible.push_back(card);
@@ -114,11 +157,22 @@ void AutoPlayer::PickCard() {
     if (_settings.cardPolicy == "random") {
         choice = visible[std::uniform_int_distribution<std::size_t>(0, visible.size() - 1)(_random)];
     } else if (_settings.cardPolicy == "preference") {
-        for (const auto& preferred : _settings.preferredCards)
-            if (std::find(visible.begin(), visible.end(), preferred) != visible.end()) {
-                choice = preferred;
-                break;
-            }
+        // What each card shows, read off the card like a player reads its title.
+        const auto shows = [this](const std::string& card) -> std::string {
+            const engine::SceneObject* object = _world.FindObject(card);
+            const auto* cell = object ? object->GetComponent<Consumables::ConsumableCell>() : nullptr;
+            return cell && cell->BindedConsumable() ? cell->BindedConsumable()->guid : std::string();
+        };
+        bool found = false;
+        for (const auto& preferred : _settings.preferredCards) {
+            for (const auto& card : visible)
+                if (shows(card) == preferred) {
+                    choice = card;
+                    found = true;
+                    break;
+                }
+            if (found) break;
+        }
     }
     if (auto at = Locate(choice)) Tap(*at);
 }
@@ -140,8 +194,12 @@ void AutoPlayer::Steer(double now) {
     const engine::Vec2 size = ScreenSize();
     const engine::Vec2 anchor{size.x * _settings.thumbAnchor.x, size.y * _settings.thumbAnchor.y};
     if (!_thumbDown) {
+        // The thumb lands first and pushes from the next frame on: a finger that moves in the frame it
+        // lands is seen landing where it moved to, and the joystick would centre there.
         _input.InjectFingerDown(0, anchor);
         _thumbDown = true;
+        _nextDecision = now;
+        return;
     }
     // The joystick reads screen right as world +x and screen up as world +z.
     _input.InjectFingerMove(0, anchor + *direction * (_settings.thumbReach * size.y));
@@ -156,16 +214,23 @@ bool AutoPlayer::WantsGarage() const {
     return stillToPay > 0 && core->GameMoney() >= _settings.garageMoneyShare * stillToPay;
 }
 
-std::optional<engine::Vec2> AutoPlayer::Escape(double now, engine::Vec2 heading, float speed) {
+std::optional<engine::Vec2> AutoPlayer::Escape(double now, engine::Vec2 car, engine::Vec2 heading, float speed) {
     const AutoplaySettings& s = _settings;
     if (now < _escapeUntil) return -heading;
-    if (speed >= s.stuckSpeed || !_thumbDown) {
+    // Pulling away from a standstill is slow, not stuck.
+    if (speed >= s.stuckSpeed || !_thumbDown || now - _drivingSince < s.startGraceSeconds) {
         _slowSince = -1;
         return std::nullopt;
     }
-    if (_slowSince < 0) _slowSince = now;
+    if (_slowSince < 0) {
+        _slowSince = now;
+        _slowAt = car;
+    }
     if (now - _slowSince < s.stuckSeconds) return std::nullopt;
+    // Slow but getting somewhere (starting off, turning on the spot) is not stuck.
+    const bool moved = glm::length(car - _slowAt) > s.stuckSpeed * s.stuckSeconds * 0.5f;
     _slowSince = -1;
+    if (moved) return std::nullopt;
     _escapeUntil = now + s.escapeSeconds;
     return -heading;
 }
@@ -173,99 +238,178 @@ std::optional<engine::Vec2> AutoPlayer::Escape(double now, engine::Vec2 heading,
 std::optional<engine::Vec2> AutoPlayer::ChooseDirection(double now) {
     auto* player = PlayerController::Instance();
     if (!player) return std::nullopt;
-    const engine::Vec2 position = Flat(player->GetTransform().Position());
-    engine::Vec2 heading = Flat(player->GetTransform().Forward());
-    heading = glm::length(heading) > 1e-3f ? glm::normalize(heading) : engine::Vec2(0, 1);
+    if (_mappedFor.Get() != player) {
+        _map.Read(_world, _settings.carRadius);
+        _mappedFor.Reset(player);
+        _prey.Reset();
+    }
+    const engine::Vec2 car = Flat(player->GetTransform().Position());
+    const engine::Vec2 heading = UnitOr(Flat(player->GetTransform().Forward()), {0, 1});
     const float speed = player->Speed();
-    const AutoplaySettings& s = _settings;
-    if (auto escape = Escape(now, heading, speed)) return *escape;
-    const engine::Vec2 car = position;
-    // Walls are judged where the car will be, so it turns before it reaches them.
-    const engine::Vec2 ahead = position + heading * speed * s.lookAheadSeconds;
-    engine::Vec2 pull{0};
+    if (auto escape = Escape(now, car, heading, speed)) return *escape;
+    const std::optional<engine::Vec2> goal = Goal(now, car, heading, speed);
+    if (!goal) return std::nullopt;
+    engine::Vec2 direction = Navigate(car, heading, speed, *goal);
+    std::uniform_real_distribution<float> noise(-_settings.steeringNoise, _settings.steeringNoise);
+    direction = Rotate(direction, noise(_random));
+    return direction;
+}
 
+const Enemy* AutoPlayer::ChoosePrey(engine::Vec2 car, engine::Vec2 heading, float speed, bool cautious) const {
+    const AutoplaySettings& s = _settings;
+    std::vector<std::pair<const Enemy*, engine::Vec2>> people;
+    for (Enemy* enemy : _world.FindAll<Enemy>()) {
+        if (enemy->IsDead() || enemy->enemyType == EnemyType::Car) continue;
+        const engine::Vec2 at = Flat(enemy->Root().GetTransform().Position());
+        if (glm::length(at - car) < s.huntRadius + s.groupRadius) people.emplace_back(enemy, at);
+    }
+    const Enemy* best = nullptr;
+    float bestScore = 0;
+    // With nobody worth a pass, the last stragglers (far off, by a wall) are driven at all the same,
+    // and with no person left, the cars (a wave ends only when they are gone too).
+    const Enemy* nearest = nullptr;
+    float nearestDistance = 1e9f;
+    for (Enemy* enemy : _world.FindAll<Enemy>()) {
+        if (enemy->IsDead()) continue;
+        const bool isCar = enemy->enemyType == EnemyType::Car;
+        const float distance = glm::length(Flat(enemy->Root().GetTransform().Position()) - car) + (isCar ? 1e4f : 0.f);
+        if (distance < nearestDistance) {
+            nearestDistance = distance;
+            nearest = enemy;
+        }
+    }
+    const bool fast = speed >= s.crowdEscapeSpeed;
+    for (const auto& [enemy, at] : people) {
+        const engine::Vec2 offset = at - car;
+        const float distance = glm::length(offset);
+        if (distance > s.huntRadius || distance < 1e-3f) continue;
+        const float ahead = glm::dot(offset / distance, heading);
+        // Too near to gather speed for, unless the car is already fast and it lies straight ahead.
+        if (distance < s.runUpDistance && !(fast && ahead > s.strikeConeCosine)) continue;
+        // A pass needs room to drive on past it; people by a wall are left for later.
+        const float runOn = std::max(s.minClearance, speed * s.safetySeconds);
+        if (_map.Clearance(car, offset / distance, distance + runOn + 0.1f) < distance + runOn) continue;
+        int group = 1;
+        if (!cautious)
+            for (const auto& other : people)
+                if (other.first != enemy && glm::length(other.second - at) < s.groupRadius) ++group;
+        const float bearing = 1 - s.aheadPreference + s.aheadPreference * (0.5f + 0.5f * ahead);
+        const float score = static_cast<float>(group) * bearing / (1 + distance / s.huntRadius);
+        if (score > bestScore) {
+            bestScore = score;
+            best = enemy;
+        }
+    }
+    return best ? best : nearest;
+}
+
+std::optional<engine::Vec2> AutoPlayer::Goal(double now, engine::Vec2 car, engine::Vec2 heading, float speed) {
+    const AutoplaySettings& s = _settings;
     if (WantsGarage()) {
         if (auto* garage = GarageController::Instance()) {
-            // Heading home with the money: straight to the pad, and still on it while the money drains.
+            // Heading home with the money: to the pad, and still on it while the money drains.
             const engine::Vec2 toGarage = Flat(garage->GetTransform().Position()) - car;
-            if (glm::length(toGarage) < 2.0f) return std::nullopt;
+            if (glm::length(toGarage) < s.garageStopDistance) return std::nullopt;
             return glm::normalize(toGarage);
         }
     }
-
-    const HealthController* health = player->Health();
+    const PlayerController* player = PlayerController::Instance();
+    const HealthController* health = player ? player->Health() : nullptr;
     const bool cautious = health && health->InitialHealth() > 0 && health->HealthRatio() < s.cautiousHealthShare;
-    // Prey: the nearest person roughly ahead, so the car keeps its speed through them; the crowd's
-    // pull otherwise. A car slowed among several people is what gets it wrecked: then it gets out.
-    const Enemy* prey = nullptr;
-    float preyDistance = s.huntRadius;
-    engine::Vec2 crowdSum{0}, closeSum{0};
-    int crowd = 0, close = 0;
+
+    // Slowed among several people is what gets the car wrecked: out the way with fewest of them.
+    engine::Vec2 closeSum{0}, away{0};
+    int close = 0;
     for (Enemy* enemy : _world.FindAll<Enemy>()) {
         if (enemy->IsDead()) continue;
         const engine::Vec2 offset = Flat(enemy->Root().GetTransform().Position()) - car;
         const float distance = glm::length(offset);
         if (distance < 1e-3f) continue;
-        const bool isCar = enemy->enemyType == EnemyType::Car;
-        if (distance < s.dangerRadius && (isCar || cautious)) {
-            const float weight = s.dangerWeight * (isCar ? s.carDangerFactor : 1.f);
-            pull -= offset / distance * weight * (1 - distance / s.dangerRadius);
-        }
-        if (isCar) continue;
-        if (distance < s.crowdRadius) {
+        if (enemy->enemyType == EnemyType::Car) {
+            if (distance < s.dangerRadius) away -= offset / distance * (1 - distance / s.dangerRadius);
+        } else if (distance < s.crowdRadius) {
             closeSum += offset;
             ++close;
         }
-        if (distance < s.huntRadius) {
-            crowdSum += offset / distance;
-            ++crowd;
-            if (glm::dot(offset / distance, heading) > s.preyConeCosine && distance < preyDistance) {
-                prey = enemy;
-                preyDistance = distance;
-            }
-        }
     }
-    const bool surrounded = close >= s.crowdCount && speed < s.crowdEscapeSpeed;
-    if (surrounded) {
-        pull -= glm::normalize(closeSum + engine::Vec2(1e-4f)) * s.dangerWeight * 2.f;
-    } else if (!cautious && prey) {
-        pull += glm::normalize(Flat(prey->Root().GetTransform().Position()) - car) * s.huntWeight;
-    } else if (!cautious && crowd > 0) {
-        pull += glm::normalize(crowdSum + engine::Vec2(1e-4f)) * s.huntWeight * 0.6f;
+    if (close >= s.crowdCount && speed < s.crowdEscapeSpeed) {
+        _prey.Reset();
+        return UnitOr(-closeSum, heading);
+    }
+
+    Enemy* prey = _prey.Get();
+    if (prey && (prey->IsDead() || now >= _preyUntil)) prey = nullptr;
+    if (prey) {
+        // Passed it (it is beside or behind the car): drive on and come round rather than brake.
+        const engine::Vec2 offset = Flat(prey->Root().GetTransform().Position()) - car;
+        if (glm::dot(offset, heading) < 0 || glm::length(offset) > s.huntRadius) prey = nullptr;
+    }
+    if (!prey) {
+        prey = const_cast<Enemy*>(ChoosePrey(car, heading, speed, cautious));
+        _prey.Reset(prey);
+        _preyUntil = now + s.targetHoldSeconds;
+    }
+    engine::Vec2 goal;
+    if (prey) {
+        const engine::Vec2 offset = Flat(prey->Root().GetTransform().Position()) - car;
+        goal = UnitOr(offset, heading);
+        // Near and off to the side it is inside the car's turn: circling it never hits. Drive on
+        // and come round from farther out.
+        if (glm::length(offset) < s.runUpDistance && glm::dot(goal, heading) < s.strikeConeCosine) goal = heading;
+    } else {
+        // Nobody worth a pass: round toward the open middle of the arena, where people come to.
+        goal = UnitOr(heading * 0.5f + UnitOr(-car, heading), heading);
     }
 
     float nearestCoin = s.coinRadius;
-    engine::Vec2 coinPull{0};
-    for (MoneyCollectable* coin : _world.FindAll<MoneyCollectable>()) {
-        const engine::Vec2 offset = Flat(coin->GetTransform().Position()) - car;
+    engine::Vec2 coin{0};
+    for (MoneyCollectable* c : _world.FindAll<MoneyCollectable>()) {
+        const engine::Vec2 offset = Flat(c->GetTransform().Position()) - car;
         const float distance = glm::length(offset);
         if (distance < nearestCoin && distance > 1e-3f) {
             nearestCoin = distance;
-            coinPull = offset / distance * s.coinWeight;
+            coin = offset / distance * (1 - distance / s.coinRadius);
         }
     }
-    pull += coinPull;
+    // Keeping off the cars, unless one is what it is after.
+    if (!(prey && prey->enemyType == EnemyType::Car)) goal += away * s.dangerWeight * (cautious ? 2.f : 1.f);
+    goal += coin * s.coinWeight;
+    return UnitOr(goal, heading);
+}
 
-    // Walls: turn back inside the margin, harder the closer.
-    for (int axis = 0; axis < 2; ++axis) {
-        const float half = axis == 0 ? s.arenaHalfSize.x : s.arenaHalfSize.y;
-        const float p = axis == 0 ? ahead.x : ahead.y;
-        const float depth = std::abs(p) - (half - s.wallMargin);
-        if (depth > 0) {
-            engine::Vec2 away{0};
-            away[axis] = p > 0 ? -1.f : 1.f;
-            pull += away * s.wallWeight * (depth / s.wallMargin);
+engine::Vec2 AutoPlayer::Navigate(engine::Vec2 car, engine::Vec2 heading, float speed, engine::Vec2 goal) {
+    const AutoplaySettings& s = _settings;
+    const float need = std::max(s.minClearance, speed * s.safetySeconds);
+    engine::Vec2 best = goal;
+    float bestScore = -1e9f;
+    // The car runs on along its heading a little before a turn takes effect; it turns from there (or
+    // from halfway to whatever it would hit first).
+    const float lag = speed * s.turnLagSeconds;
+    const engine::Vec2 turnPoint = car + heading * std::min(lag, 0.5f * _map.Clearance(car, heading, lag + 0.01f));
+    for (int i = 0; i < s.probeCount; ++i) {
+        const engine::Vec2 direction = Rotate(heading, 2 * kPi * static_cast<float>(i) / static_cast<float>(s.probeCount));
+        const float clearance = _map.Clearance(turnPoint, direction, s.probeDistance);
+        const float turn = std::abs(AngleBetween(heading, direction)) / kPi;
+        float score = s.goalWeight * glm::dot(direction, goal) + s.clearanceWeight * clearance / s.probeDistance -
+                      s.turnWeight * turn;
+        if (clearance < need) score -= 2 + 2 * (need - clearance) / need;
+        if (score > bestScore) {
+            bestScore = score;
+            best = direction;
         }
     }
-
-    std::uniform_real_distribution<float> noise(-s.steeringNoise, s.steeringNoise);
-    _wanderAngle += noise(_random);
-    pull += Rotate(_lastDirection, _wanderAngle * 0.2f) * s.wanderWeight;
-
-    if (glm::length(pull) < 1e-3f) pull = _lastDirection;
-    engine::Vec2 direction = Rotate(glm::normalize(pull), noise(_random));
-    _lastDirection = direction;
-    return direction;
+    const float limit = s.maxTurnDegrees * kPi / 180;
+    const float angle = AngleBetween(heading, best);
+    const float side = angle >= 0 ? 1.f : -1.f;
+    // The stick far behind the car brakes it: before something too near to turn away from, into a
+    // sharp turn (a fast car hardly turns), and past the speed a player keeps control at.
+    const bool wallAhead =
+        speed > s.brakeSpeed && _map.Clearance(car, heading, s.probeDistance) < speed * s.brakeSeconds;
+    const bool sharpTurn = speed > s.cornerSpeed && std::abs(angle) > s.cornerDegrees * kPi / 180;
+    if (wallAhead || sharpTurn || speed > s.cruiseSpeed) return Rotate(heading, side * s.brakeDegrees * kPi / 180);
+    // A stick pointed far behind brakes the car; turning at speed comes round in a loop instead.
+    if (std::abs(angle) > limit) best = Rotate(heading, side * limit);
+    return best;
 }
 
 }  // namespace Vortanix::Bot

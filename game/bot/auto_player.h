@@ -7,6 +7,8 @@
 #include <string>
 
 #include "engine/core/math.h"
+#include "engine/core/ref.h"
+#include "game/bot/arena_map.h"
 #include "game/bot/autoplay_settings.h"
 
 namespace engine {
@@ -15,6 +17,11 @@ class World;
 namespace engine::input {
 class InputSystem;
 }
+
+namespace Vortanix {
+class Enemy;
+class PlayerController;
+}  // namespace Vortanix
 
 namespace Vortanix::Bot {
 
@@ -38,7 +45,18 @@ private:
     /// Where to drive (world x, z), or nothing to stand still.
     std::optional<engine::Vec2> ChooseDirection(double now);
     /// While stuck: the stick pointed back past the car, so it backs out and turns.
-    std::optional<engine::Vec2> Escape(double now, engine::Vec2 heading, float speed);
+    std::optional<engine::Vec2> Escape(double now, engine::Vec2 car, engine::Vec2 heading, float speed);
+    /// Where the car wants to go (unit), before the obstacles are taken into account; nothing to stop.
+    std::optional<engine::Vec2> Goal(double now, engine::Vec2 car, engine::Vec2 heading, float speed);
+    /// The person worth driving at: a group at run-up distance, roughly ahead, with room to drive on past
+    /// it; else the nearest person, else the nearest car; null when no enemy is left.
+    const Enemy* ChoosePrey(engine::Vec2 car, engine::Vec2 heading, float speed, bool cautious) const;
+    /// Of the directions around the car, the one nearest the goal that keeps clear of obstacles, turned
+    /// no further than the car can take at speed; far behind to brake.
+    engine::Vec2 Navigate(engine::Vec2 car, engine::Vec2 heading, float speed, engine::Vec2 goal);
+    /// Keeps the preferred guids that name a consumable of the game; one warning names the others, and
+    /// with none left (or an unknown policy) the player takes the first card.
+    void CheckPreferences();
     bool WantsGarage() const;
     void LiftThumb();
     engine::Vec2 ScreenSize() const;
@@ -56,10 +74,15 @@ private:
     bool _tapFingerDown = false;
     bool _thumbDown = false;
     double _nextDecision = 0;
-    float _wanderAngle = 0;
     double _slowSince = -1;     // unscaled time the car became stuck-slow, -1 while it moves
+    engine::Vec2 _slowAt{0};    // where it was then
+    double _drivingSince = -1;  // unscaled time the game (and the driving) started, -1 before
     double _escapeUntil = -1;   // backing out of a wall or a crowd until then
-    engine::Vec2 _lastDirection{0, 1};
+    ArenaMap _map;
+    engine::Ref<PlayerController> _mappedFor;  // the car the map was read for (one per level)
+    engine::Ref<Enemy> _prey;
+    double _preyUntil = 0;
+    bool _preferencesChecked = false;
 };
 
 }  // namespace Vortanix::Bot

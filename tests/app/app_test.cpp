@@ -133,7 +133,7 @@ TEST_F(AppTest, DumpSettingsPrintsEveryKeyOfTheDataFolderStore) {
 }
 
 TEST_F(AppTest, BadOptionsAreRefusedWithAMessage) {
-    for (const char* args : {"--frames -3", "--screen 1080by1920", "--no-such-option"}) {
+    for (const char* args : {"--frames -3", "--screen 1080by1920", "--no-such-option", "--sessions 0", "--sessions -2"}) {
         SCOPED_TRACE(args);
         RunResult r = Run(std::string("--headless ") + args);
         EXPECT_NE(r.exitCode, 0);
