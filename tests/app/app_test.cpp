@@ -142,6 +142,15 @@ TEST_F(AppTest, BadOptionsAreRefusedWithAMessage) {
     }
 }
 
+// A recording that cannot be written is said at start, and the game still runs its frames.
+TEST_F(AppTest, AnUnwritableRecordingIsAnErrorLineAndTheRunGoesOn) {
+    const std::string path = (temp.Path() / "no-such-folder" / "rec.json").string();
+    RunResult r = Run("--headless --frames 30 --report - --record-input " + Quote(path));
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_TRUE(Contains(r.err, "Cannot write the input recording " + path)) << r.err;
+    EXPECT_EQ(ParseReport(r)["frames"], 30);
+}
+
 // The shipped content: the first build scene runs its 600 headless frames from a fresh data folder
 // without an error line (a first launch has no save file yet, and that is no fault).
 TEST_F(AppTest, ShippedGameRunsHeadlessWithoutErrors) {

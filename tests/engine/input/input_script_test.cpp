@@ -95,6 +95,23 @@ TEST(InputScript, KeyEventPressesTheKeyForOneFrame) {
     EXPECT_FALSE(input.KeyHeld("K"));
 }
 
+// A script made on another screen (a recording from a window) lands at the same places on this one.
+TEST(InputScript, PositionsOfAnotherScreenSizeAreScaledToThisOne) {
+    vxtest::TestWorld tw;
+    vxtest::TempFolder dir;
+    auto& input = tw.world.Service<InputSystem>();
+    input.requireTouchComponent = false;
+    input.SetScreenSize({1080, 1920});
+    Vec2 landed{0};
+    engine::ScopedConnection c = input.FingerDown.Connect([&](const Finger& f) { landed = f.screenPosition; });
+    std::string path = WriteFile(dir, "s.json", R"({"screen": [540, 960], "events": [
+        {"t": 0.1, "type": "down", "x": 270, "y": 100}, {"t": 0.2, "type": "up"}]})");
+    ASSERT_TRUE(engine::input::PlayInputScript(tw.world, path));
+    tw.StepSeconds(0.3);
+    EXPECT_EQ(landed, Vec2(540, 200));
+    EXPECT_TRUE(tw.HasInfo(path + ": recorded on a 540x960 screen; positions scaled to 1080x1920"));
+}
+
 // Focus changes reach the game whatever the touch gate, once per change, and a script keeps playing
 // on the unscaled clock while the game clock stands still.
 TEST(InputScript, FocusEventsPlayWhileTheGameClockIsStopped) {
