@@ -77,8 +77,9 @@ TEST_F(BodiesTest, ExplosionFallsOffLinearlyToZeroAtItsRadius) {
         Rigidbody* b = FreeBody("b" + std::to_string(i), centre + c.at);
         b->AddExplosionForce(4, centre, 10, 0, ForceMode::VelocityChange);
         EXPECT_NEAR(glm::length(b->Velocity()), c.expected, 1e-4f) << c.at.x << "," << c.at.y << "," << c.at.z;
-        if (c.expected > 0 && glm::length(c.at) > 0)
+        if (c.expected > 0 && glm::length(c.at) > 0) {
             EXPECT_GT(glm::dot(b->Velocity(), c.at), 0.f);  // away from the centre
+        }
     }
     Rigidbody* k = FreeBody("kinematic", {1, 0, 0});
     k->isKinematic = true;
