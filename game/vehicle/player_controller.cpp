@@ -103,8 +103,10 @@ void PlayerController::OnFirstFrame() {
     }
     if (_rCarController && SceneHasWaveSpawner(GetWorld())) _rCarController->SetAllTurrets(false);
     if (_healthController) {
+        // Wrecked after a win, or before a game starts, the car loses nothing: only a running game is lost.
         _killed = _healthController->OnKilled.Connect([] {
-            if (auto* core = Managers::CoreManager::Instance()) core->LostGame();
+            auto* core = Managers::CoreManager::Instance();
+            if (core && core->IsGameStarted()) core->LostGame();
         });
         _damaged = _healthController->OnDamage.Connect([this] { OnPlayerDamage.Raise(); });
     }

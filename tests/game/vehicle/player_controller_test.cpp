@@ -130,6 +130,17 @@ TEST_F(PlayerTest, DeathLosesTheGame) {
     EXPECT_FALSE(core->IsGameStarted());
 }
 
+// A car wrecked after the game ended (a mine going off over the end screen) loses nothing, and logs
+// no "not started" error.
+TEST_F(PlayerTest, DeathOutsideAGameLosesNothing) {
+    tw.Step();
+    int lost = 0;
+    actions->OnGameLost.Connect([&] { ++lost; });
+    health->Damage(1000);
+    EXPECT_EQ(lost, 0);
+    EXPECT_EQ(tw.ErrorCount(), 0);
+}
+
 TEST_F(PlayerTest, DecreaseSpeedKeepsTheHeadingAndHonoursTheFrameLimit) {
     tw.Step(100);
     auto* body = player->Body();
