@@ -121,7 +121,8 @@ void GarageController::OnTriggerEnter(engine::physics::Collider& other) {
 }
 
 void GarageController::OnTriggerStay(engine::physics::Collider& other) {
-    if (!IsCar(other) || _isGarageOpen || _depositRunning) return;
+    // At the top level the garage takes no more money: driving over its pad then is no fault.
+    if (!IsCar(other) || _isGarageOpen || _depositRunning || IsMaxLevel()) return;
     _depositRunning = true;
     _deposit = StartRoutine(Deposit(_coreManager ? _coreManager->GameMoney() : 0.f));
 }

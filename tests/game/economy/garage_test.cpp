@@ -278,6 +278,10 @@ TEST(Garage, TheBadgeShowsWhileTheNextLevelIsAffordableAndNeverAtTheTop) {
     EXPECT_FLOAT_EQ(s.bar->FillAmount(), 1.f);
     EXPECT_TRUE(s.text->Owner().ActiveSelf());
     EXPECT_EQ(s.tw.ErrorCount(), 0) << "earning at the top level is no fault";
+    s.MoveCar(kGaragePosition);
+    s.StepSeconds(0.6);
+    EXPECT_FLOAT_EQ(s.Balance(), 1000.f) << "the top level takes no more money";
+    EXPECT_EQ(s.tw.ErrorCount(), 0) << "driving over the pad at the top level is no fault";
 
     nlohmann::json report;
     for (auto& write : s.tw.world.reportWriters) write(report);
