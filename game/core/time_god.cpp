@@ -6,6 +6,7 @@
 #include "engine/core/world.h"
 #include "engine/tween/tween_manager.h"
 #include "game/core/action_manager.h"
+#include "game/core/time_scale_controller.h"
 
 namespace Helpers {
 
@@ -24,13 +25,7 @@ void TimeGod::OnCreated() {
         });
 }
 
-void TimeGod::SetTimeScale(float scale) {
-    auto& time = GetWorld().GetTime();
-    time.SetTimeScale(scale);
-    // At a stopped clock no step runs, and a zero step length would be refused anyway: keep the base.
-    const float step = time.TimeScale() > 0 ? fixedDeltaTime * time.TimeScale() : fixedDeltaTime;
-    time.SetFixedDeltaTime(step);
-}
+void TimeGod::SetTimeScale(float scale) { ApplyTimeScale(GetWorld().GetTime(), fixedDeltaTime, scale); }
 
 void TimeGod::LerpTimeScale(float scale) {
     auto& tweens = GetWorld().Service<engine::tween::TweenManager>();

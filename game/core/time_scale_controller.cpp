@@ -7,11 +7,12 @@ namespace Helpers {
 
 void TimeScaleController::OnCreated() { _fixedDeltaTime = GetWorld().GetTime().FixedDeltaTime(); }
 
-void TimeScaleController::SetTimeScale(float scale) {
-    auto& time = GetWorld().GetTime();
+void ApplyTimeScale(engine::Time& time, float baseStep, float scale) {
     time.SetTimeScale(scale);
-    time.SetFixedDeltaTime(_fixedDeltaTime * time.TimeScale());
+    time.SetFixedDeltaTime(time.TimeScale() > 0 ? baseStep * time.TimeScale() : baseStep);
 }
+
+void TimeScaleController::SetTimeScale(float scale) { ApplyTimeScale(GetWorld().GetTime(), _fixedDeltaTime, scale); }
 
 }  // namespace Helpers
 
