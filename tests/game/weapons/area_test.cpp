@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "engine/physics/box_collider.h"
+#include "engine/physics/collision.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/physics/sphere_collider.h"
 #include "engine/render/particle_system.h"
@@ -14,6 +15,7 @@
 #include "game/enemies/health/health_controller.h"
 #include "game/vehicle/rcar_controller.h"
 #include "game/vehicle/weapon_controller.h"
+#include "game/weapons/area/collision_particle.h"
 #include "game/weapons/area/explosion.h"
 #include "game/weapons/area/fire_trail.h"
 #include "game/weapons/area/mine.h"
@@ -391,6 +393,32 @@ TEST_F(Area, PoisonTriggerWithoutHealthAndPoisonWithoutAnAreaAreHandled) {
     trigger->OnTriggerStay(*box);
     StepSeconds(0.5);
     EXPECT_FLOAT_EQ(unit->health, 100);
+}
+
+TEST_F(Area, CollisionParticleBurstsAtTheContactPointForATaggedObjectOnly) {
+    SceneObject& knocker = tw.Create("knocker");
+    auto* effect = knocker.AddComponent<CollisionParticle>();
+    effect->tags = {"Enemy"};
+    effect->emitPerCollision = 7;
+    SceneObject& sparks = tw.Create("sparks");
+    auto* system = sparks.AddComponent<engine::render::ParticleSystem>();
+    system->playOnAwake = false;
+    effect->particles.emplace_back(&sparks);
+    SceneObject& crate = tw.Create("crate");
+    SceneObject& enemy = tw.Create("enemy");
+    enemy.SetTag("Enemy");
+    auto hit = [&](SceneObject& other) {
+        engine::physics::Collision c;
+        c.collider = other.AddComponent<engine::physics::BoxCollider>();
+        c.contacts.push_back({Vec3(3, 1, 2)});
+        effect->OnCollisionEnter(c);
+    };
+    hit(crate);
+    Step();
+    EXPECT_EQ(system->ParticleCount(), 0) << "untagged";
+    hit(enemy);
+    Step();
+    EXPECT_EQ(system->ParticleCount(), 7);
 }
 
 }  // namespace
