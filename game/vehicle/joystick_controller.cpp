@@ -27,7 +27,7 @@ void JoystickController::OnFirstFrame() {
     _down = input.FingerDown.Connect([this](const engine::input::Finger& f) {
         if (_finger >= 0 || f.startedOverGui) return;
         _finger = f.index;
-        HandleFingerDown(f.screenPosition);
+        HandleFingerDown(f.startScreenPosition);  // where it landed, even if it moved in the same frame
     });
     _update = input.FingerUpdate.Connect([this](const engine::input::Finger& f) {
         if (f.index == _finger) HandleFingerUpdate(f.screenPosition, f.ScreenDelta());

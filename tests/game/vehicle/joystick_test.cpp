@@ -72,6 +72,22 @@ TEST(JoystickTest, OnlyTheFirstFingerOffTheButtonsSteers) {
     EXPECT_FALSE(pressing);
 }
 
+// A quick swipe can land and move within one frame: the stick centres where the thumb landed and
+// already points the way it moved.
+TEST(JoystickTest, AThumbThatLandsAndMovesInOneFrameSteersFromWhereItLanded) {
+    vxtest::TestWorld tw;
+    auto& input = tw.world.Service<engine::input::InputSystem>();
+    input.requireTouchComponent = false;
+    auto* joystick = tw.CreateWith<JoystickController>("joystick");
+    tw.Step();
+    input.InjectFingerDown(0, {500, 500});
+    input.InjectFingerMove(0, {700, 500});
+    tw.Step();
+    EXPECT_FLOAT_EQ(joystick->Data().CenterPosition.x, 500);
+    EXPECT_NEAR(joystick->Data().Direction.x, 1, 1e-5);
+    EXPECT_GT(joystick->Data().NormalizedMagnitude, 0);
+}
+
 // Two thumbs on a phone: SDL's touch events, pumped by the window back end, reach the joystick, which
 // follows the first finger and ignores the second, also while the second moves and lifts.
 TEST(JoystickTest, SdlTouchesSteerWithTheFirstFingerOnly) {
