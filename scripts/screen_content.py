@@ -249,27 +249,27 @@ SWITCH_OFF = "#3A4256"
 def settings_toggle(name, y, caption, preference, note=None):
     """A settings row: the whole row is the tap target; a switch at its right shows ON or OFF."""
     track_id, knob_id, state_id = new_id(), new_id(), new_id()
-    label_placement = rect((0, 0.5), (0, 0.5), (0, 0.5), (44, 18 if note else 0), (500, 80))
-    rows = [obj(name + "Label", [label_placement, text(caption, 52, WHITE, align=0)])]
+    label_placement = rect((0, 0.5), (0, 0.5), (0, 0.5), (40, 20 if note else 0), (560, 80))
+    rows = [obj(name + "Label", [label_placement, text(caption, 48, WHITE, align=0)])]
     if note:
-        rows.append(obj(name + "Note", [rect((0, 0.5), (0, 0.5), (0, 0.5), (44, -36), (500, 50)),
+        rows.append(obj(name + "Note", [rect((0, 0.5), (0, 0.5), (0, 0.5), (40, -34), (560, 50)),
                                         text(note, 32, "#FFFFFFA6", align=0, bold=False)]))
-    knob = obj("Knob", [centred(66, 0, 92, 92), image("circle", WHITE)], oid=knob_id)
-    state = obj("State", [centred(-44, 0, 120, 80), text("ON", 42, INK)], oid=state_id)
-    track = obj("Switch", [rect((1, 0.5), (1, 0.5), (1, 0.5), (-34, 0), (250, 116)),
+    knob = obj("Knob", [centred(60, 0, 88, 88), image("circle", WHITE)], oid=knob_id)
+    state = obj("State", [centred(-42, 0, 120, 80), text("ON", 40, INK)], oid=state_id)
+    track = obj("Switch", [rect((1, 0.5), (1, 0.5), (1, 0.5), (-30, 0), (230, 112)),
                            image("round", GREEN, sliced=True)], [state, knob], oid=track_id)
-    return obj(name, [rect((0.5, 1), (0.5, 1), (0.5, 1), (0, y), (820, 170)),
+    return obj(name, [rect((0.5, 1), (0.5, 1), (0.5, 1), (0, y), (880, 170)),
                       image("round", "#FFFFFF14", sliced=True, raycast=True), {"type": "Button"},
                       {"type": "UI.SettingsToggle", "preference": preference, "track": track_id, "knob": knob_id,
                        "stateLabel": state_id, "stateText": state_id, "onColor": GREEN, "offColor": SWITCH_OFF,
-                       "onTextColor": INK, "offTextColor": WHITE, "knobX": 66, "labelX": -44,
+                       "onTextColor": INK, "offTextColor": WHITE, "knobX": 60, "labelX": -42,
                        "slideDuration": 0.12}],
                rows + [track])
 
 
 def settings_panel(oid):
     """Opened from the pause menu in place of its card. A tap beside the card goes back, like BACK."""
-    card = obj("SettingsCard", [centred(0, 40, 900, 1290), image("round", NAVY_SOLID, sliced=True, raycast=True),
+    card = obj("SettingsCard", [centred(0, 40, 960, 1290), image("round", NAVY_SOLID, sliced=True, raycast=True),
                                 {"type": "Button", "interactable": False}],
                [obj("Accent", [rect((0, 1), (1, 1), (0.5, 1), (0, 0), (0, 26)), image("round", BLUE, sliced=True)]),
                 label("Title", rect((0, 1), (1, 1), (0.5, 1), (0, -90), (0, 160)), "SETTINGS", 110, WHITE, drop=10),
