@@ -1,5 +1,5 @@
 // The shipped pause menu's settings panel, played through taps on its buttons by name: the choices
-// reach the settings store, and the panel is gone once the game resumes.
+// reach the settings store, and the back key closes the panel before the pause menu.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -8,7 +8,7 @@
 #include "tests/app/shipped_run.h"
 #include "tests/support/test_world.h"
 
-TEST(SettingsRun, TogglesFromThePauseMenuAreStoredAndThePanelClosesOnResume) {
+TEST(SettingsRun, TogglesFromThePauseMenuAreStoredAndBackReturnsToTheMenu) {
     vxtest::TempFolder temp;
     const auto data = temp.Path() / "data";
     const auto script = temp.Path() / "settings.json";
@@ -21,16 +21,14 @@ TEST(SettingsRun, TogglesFromThePauseMenuAreStoredAndThePanelClosesOnResume) {
         {"t": 4.5, "type": "tap", "target": "SettingsBackButton", "timeout": 5},
         {"t": 5.0, "type": "tap", "target": "SettingsButton", "timeout": 5},
         {"t": 5.5, "type": "key", "key": "Escape"},
-        {"t": 6.0, "type": "tap", "target": "PauseButton", "timeout": 5},
-        {"t": 6.5, "type": "tap", "target": "ResumeButton", "timeout": 5}]})";
+        {"t": 6.0, "type": "tap", "target": "ResumeButton", "timeout": 5}]})";
     const nlohmann::json report =
         apptest::ShippedReport("--scene main --frames 480 --input-script " + apptest::Quote(script.string()),
                                data.string());
     ASSERT_TRUE(report.is_object());
     EXPECT_EQ(report["errors"], 0);
     EXPECT_EQ(report["isGameStarted"], true);
-    // The back key resumed with the panel open; paused again, the menu shows RESUME (not the panel),
-    // and its tap resumes.
+    // The back key closed the reopened panel, so RESUME showed again, and its tap resumed.
     EXPECT_EQ(report["screens"], nlohmann::json::array({"InGameScreen"}));
 
     engine::SettingsStore store((data / "settings.db").string());

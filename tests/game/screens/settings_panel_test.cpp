@@ -150,26 +150,44 @@ TEST(SettingsPanel, EachToggleFlipsItsOwnPreferenceAtOnceWhilePausedAndTheStoreF
     EXPECT_EQ(f.toggles[0]->stateText->GetText(), "ON");
 }
 
-TEST(SettingsPanel, ClosesWhenTheGameResumesAndShowsAChangeMadeWhileClosed) {
+TEST(SettingsPanel, TheBackKeyClosesItFirstAndAResumeClosesItToo) {
     SettingsFixture f;
     f.OpenSettings();
-    f.input.InjectKey("Escape", true);  // the back key resumes the game
-    f.tw.Step();
+    auto back = [&] {
+        f.input.InjectKey("AC Back", true);
+        f.input.InjectKey("AC Back", false);
+        f.tw.Step();
+    };
+    back();
+    EXPECT_FALSE(f.settings->IsOpen());
+    EXPECT_TRUE(f.card->ActiveSelf());
+    EXPECT_TRUE(f.pause->IsPaused()) << "the first back only closes the panel";
+    back();
     EXPECT_FALSE(f.pause->IsPaused());
+
+    f.pause->PauseGame();
+    f.Tap(SettingsFixture::kSettingsButton);
+    ASSERT_TRUE(f.settings->IsOpen());
+    f.pause->ContinueGame();  // resumed from elsewhere while the panel shows
     EXPECT_FALSE(f.settings->IsOpen());
     EXPECT_FALSE(f.panel->ActiveSelf());
-
-    f.preferences.musicOn = false;
-    f.preferences.Changed.Raise();
     f.pause->PauseGame();
     EXPECT_TRUE(f.card->ActiveSelf()) << "the pause menu shows its card again, not the panel";
     EXPECT_FALSE(f.panel->ActiveSelf());
-    f.Tap(SettingsFixture::kSettingsButton);
-    EXPECT_EQ(f.toggles[1]->stateText->GetText(), "OFF");
-    EXPECT_FLOAT_EQ(f.toggles[1]->knob->anchoredPosition.x, -f.toggles[1]->knobX);
 
+    f.Tap(SettingsFixture::kSettingsButton);
     f.pause->RestartGame();
     EXPECT_FALSE(f.settings->IsOpen()) << "a restart from the pause menu closes it too";
+}
+
+TEST(SettingsPanel, ShowsAChangeMadeWhileItWasClosed) {
+    SettingsFixture f;
+    f.preferences.musicOn = false;
+    f.preferences.Changed.Raise();
+    f.OpenSettings();
+    EXPECT_EQ(f.toggles[1]->stateText->GetText(), "OFF");
+    EXPECT_FLOAT_EQ(f.toggles[1]->knob->anchoredPosition.x, -f.toggles[1]->knobX) << "in place at once, no slide";
+    EXPECT_EQ(f.toggles[1]->track->color, f.toggles[1]->offColor);
 }
 
 TEST(SettingsPanel, AToggleOfNoPreferenceIsAnErrorAndChangesNothing) {
