@@ -242,25 +242,72 @@ def tutorial_screen():
 
 # --- pause ------------------------------------------------------------------------------------------
 
+BLUE = "#4FA3FF"
+SWITCH_OFF = "#3A4256"
+
+
+def settings_toggle(name, y, caption, preference, note=None):
+    """A settings row: the whole row is the tap target; a switch at its right shows ON or OFF."""
+    track_id, knob_id, state_id = new_id(), new_id(), new_id()
+    label_placement = rect((0, 0.5), (0, 0.5), (0, 0.5), (40, 20 if note else 0), (560, 80))
+    rows = [obj(name + "Label", [label_placement, text(caption, 48, WHITE, align=0)])]
+    if note:
+        rows.append(obj(name + "Note", [rect((0, 0.5), (0, 0.5), (0, 0.5), (40, -34), (560, 50)),
+                                        text(note, 32, "#FFFFFFA6", align=0, bold=False)]))
+    knob = obj("Knob", [centred(60, 0, 88, 88), image("circle", WHITE)], oid=knob_id)
+    state = obj("State", [centred(-42, 0, 120, 80), text("ON", 40, INK)], oid=state_id)
+    track = obj("Switch", [rect((1, 0.5), (1, 0.5), (1, 0.5), (-30, 0), (230, 112)),
+                           image("round", GREEN, sliced=True)], [state, knob], oid=track_id)
+    return obj(name, [rect((0.5, 1), (0.5, 1), (0.5, 1), (0, y), (880, 170)),
+                      image("round", "#FFFFFF14", sliced=True, raycast=True), {"type": "Button"},
+                      {"type": "UI.SettingsToggle", "preference": preference, "track": track_id, "knob": knob_id,
+                       "stateLabel": state_id, "stateText": state_id, "onColor": GREEN, "offColor": SWITCH_OFF,
+                       "onTextColor": INK, "offTextColor": WHITE, "knobX": 60, "labelX": -42,
+                       "slideDuration": 0.12}],
+               rows + [track])
+
+
+def settings_panel(oid):
+    """Opened from the pause menu in place of its card. A tap beside the card goes back, like BACK."""
+    card = obj("SettingsCard", [centred(0, 40, 960, 1290), image("round", NAVY_SOLID, sliced=True, raycast=True),
+                                {"type": "Button", "interactable": False}],
+               [obj("Accent", [rect((0, 1), (1, 1), (0.5, 1), (0, 0), (0, 26)), image("round", BLUE, sliced=True)]),
+                label("Title", rect((0, 1), (1, 1), (0.5, 1), (0, -90), (0, 160)), "SETTINGS", 110, WHITE, drop=10),
+                settings_toggle("SoundToggle", -280, "SOUND", "sound_on"),
+                settings_toggle("MusicToggle", -470, "MUSIC", "music_on"),
+                settings_toggle("HapticsToggle", -660, "VIBRATION", "haptics_on"),
+                settings_toggle("ReducedMotionToggle", -850, "REDUCED MOTION", "reduced_motion",
+                                note="No shake, fast flashes or freezes"),
+                button("SettingsBackButton", rect((0.5, 0), (0.5, 0), (0.5, 0), (0, 70), (560, 150)), YELLOW, "BACK",
+                       72, INK, call(1, "UI.SettingsPanel", "Close"))])
+    return obj("SettingsPanel", [stretch(), image("white", "#00000000", raycast=True),
+                                 {"type": "Button", "onClick": call(1, "UI.SettingsPanel", "Close")}], [card],
+               active=False, oid=oid)
+
+
 def pause_screen():
     _next_id[0] = 1
-    button_id, menu_id = new_id(), new_id()
+    button_id, menu_id, card_id, settings_id = new_id(), new_id(), new_id(), new_id()
     pause_button = obj("PauseButton", [top_right(30, 40, 110, 110), SAFE_AREA,
                                        image("round", NAVY, sliced=True, raycast=True), {"type": "Button"}],
                        [obj("Bars", [stretch(22), image(ICONS + "pause.png")])], oid=button_id)
     # The card catches its own taps (a button that never clicks), so only the dim around it resumes.
-    card = obj("Card", [centred(0, 40, 820, 820), image("round", NAVY_SOLID, sliced=True, raycast=True),
+    card = obj("Card", [centred(0, 40, 820, 1010), image("round", NAVY_SOLID, sliced=True, raycast=True),
                         {"type": "Button", "interactable": False}],
                [obj("Accent", [rect((0, 1), (1, 1), (0.5, 1), (0, 0), (0, 26)), image("round", YELLOW, sliced=True)]),
                 label("Title", rect((0, 1), (1, 1), (0.5, 1), (0, -100), (0, 170)), "PAUSED", 120, WHITE, drop=10),
                 button("ResumeButton", rect((0.5, 1), (0.5, 1), (0.5, 1), (0, -330), (600, 170)), GREEN, "RESUME", 84,
                        INK, call(1, "CustomUI", "ContinueGame")),
                 button("RestartButton", rect((0.5, 1), (0.5, 1), (0.5, 1), (0, -570), (600, 150)), ORANGE,
-                       "RESTART LEVEL", 60, INK, call(1, "CustomUI", "RestartGame"))])
-    menu = obj("PauseMenu", [stretch(), image("white", INK + "B3", raycast=True), {"type": "Button"}], [card],
-               oid=menu_id)
+                       "RESTART LEVEL", 60, INK, call(1, "CustomUI", "RestartGame")),
+                button("SettingsButton", rect((0.5, 1), (0.5, 1), (0.5, 1), (0, -780), (600, 150)), BLUE,
+                       "SETTINGS", 64, INK, call(1, "UI.SettingsPanel", "Open"))], oid=card_id)
+    menu = obj("PauseMenu", [stretch(), image("white", INK + "B3", raycast=True), {"type": "Button"}],
+               [card, settings_panel(settings_id)], oid=menu_id)
     root = obj("PauseScreen", [stretch(), {"type": "CustomUI", "uiObjects": [menu_id], "_pauseMenu": menu_id,
-                                           "_pauseButton": button_id}],
+                                           "_pauseButton": button_id},
+                               {"type": "UI.SettingsPanel", "panel": settings_id, "pauseCard": card_id,
+                                "popDuration": 0.15}],
                [pause_button, menu], oid=1)
     write("pause.json", root)
 

@@ -27,6 +27,10 @@ inline constexpr FloatKey DepositedMoney{"deposited_money", 0.f};  // paid into 
 inline constexpr IntKey CarLevel{"car_level", 0};                // car level bought at the garage
 inline constexpr IntKey WaveIndex{"WaveIndex", 0};               // next wave to play
 inline constexpr TextKey Consumables{"consumables"};             // owned consumables, string-array format
+inline constexpr IntKey SoundOn{"sound_on", 1};                  // player preferences, 1 on, 0 off
+inline constexpr IntKey MusicOn{"music_on", 1};
+inline constexpr IntKey HapticsOn{"haptics_on", 1};
+inline constexpr IntKey ReducedMotion{"reduced_motion", 0};
 
 // The save file of the session record (tutorial done, number of plays, the middle-of-game flag), kept
 // beside the store; wiping the save data deletes it too.

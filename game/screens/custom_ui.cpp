@@ -10,6 +10,7 @@
 #include "engine/ui/button.h"
 #include "game/core/action_manager.h"
 #include "game/core/core_manager.h"
+#include "game/screens/settings_panel.h"
 
 namespace {
 bool EqualsIgnoringCase(const std::string& a, const std::string& b) {
@@ -40,7 +41,10 @@ void CustomUI::Initialize() {
 }
 
 void CustomUI::OnBack() {
-    if (_paused)
+    // Like a phone's back button elsewhere: the settings panel goes first, then the pause menu.
+    if (auto* settings = GetComponent<UI::SettingsPanel>(); settings && settings->IsOpen())
+        settings->Close();
+    else if (_paused)
         ContinueGame();
     else if (GameRuns())
         PauseGame();

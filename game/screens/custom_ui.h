@@ -15,7 +15,8 @@ class Button;
 /// shown while a game runs. Pausing stops game time (time scale 0) and shows the menu; resuming puts
 /// the time scale back as it was. Losing the window's focus while a game runs pauses too, and the menu
 /// stays up when the focus returns, until the player resumes. A back key (a phone's back button,
-/// Escape on a desktop) pauses a running game and resumes a paused one.
+/// Escape on a desktop) pauses a running game and resumes a paused one; while the settings panel
+/// (UI::SettingsPanel beside it) is open, it closes the panel instead.
 class CustomUI : public UI::UIElement {
 public:
     /// SDL key names that act as the back button ("AC Back" is Android's).

@@ -14,7 +14,10 @@
 #include "engine/core/paths.h"
 #include "engine/core/scene_object.h"
 #include "engine/scene/instantiate.h"
+#include "engine/input/touch_input.h"
 #include "engine/ui/text.h"
+#include "game/core/action_manager.h"
+#include "game/core/core_manager.h"
 #include "game/economy/consumables/consumable_catalog.h"
 #include "game/economy/consumables/consumable_controller.h"
 #include "game/economy/garage/consumable_cell.h"
@@ -75,6 +78,35 @@ TEST(ShippedGarage, PricesRiseAndTheFirstIsWithinLevelOnesLeastMoney) {
     tw.Step(2);
     EXPECT_EQ(garage->progressText->GetText(), "0$/" + std::to_string(static_cast<int>(garage->levelUpCosts[0])) + "$");
     EXPECT_FALSE(garage->newUpgradeAvailableNotification->ActiveSelf());
+    EXPECT_EQ(tw.log->Count(engine::LogLevel::Error), 0);
+}
+
+// The price tag and the LEVEL UP! badge float in the air above the pad, where the start screen puts
+// its title: they show only while a game runs.
+TEST(ShippedGarage, ItsSignsShowOnlyWhileAGameRuns) {
+    vxtest::TestWorld tw;
+    tw.CreateWith<engine::input::TouchInput>("TouchInput");
+    tw.CreateWith<Managers::ActionManager>("ActionManager");
+    auto* core = tw.CreateWith<Managers::CoreManager>("CoreManager");
+    core->autoStart = false;
+    engine::SceneObject* arena = engine::Instantiate(tw.world, engine::TemplateRef{"templates/levels/arena.json"});
+    ASSERT_NE(arena, nullptr);
+    auto* garage = Vortanix::GarageController::Instance();
+    ASSERT_NE(garage, nullptr);
+    engine::SceneObject& tag = garage->progressText->Owner();
+    tw.Step(2);
+    EXPECT_FALSE(tag.ActiveInHierarchy()) << "before play";
+    core->EarnMoney(garage->levelUpCosts[0]);
+    tw.Step();
+    EXPECT_FALSE(garage->newUpgradeAvailableNotification->ActiveInHierarchy()) << "affordable, but before play";
+
+    core->StartGame();
+    tw.Step();
+    EXPECT_TRUE(tag.ActiveInHierarchy());
+    EXPECT_TRUE(garage->newUpgradeAvailableNotification->ActiveInHierarchy()) << "the garage still says when";
+    core->LostGame();
+    tw.Step();
+    EXPECT_FALSE(tag.ActiveInHierarchy()) << "behind the end screen";
     EXPECT_EQ(tw.log->Count(engine::LogLevel::Error), 0);
 }
 
