@@ -15,6 +15,7 @@
 #include "game/economy/garage/garage_controller.h"
 #include "game/economy/tutorial/custom_tutorial_ui.h"
 #include "game/enemies/base/enemy.h"
+#include "game/enemies/health/health_controller.h"
 #include "game/enemies/waves/custom_grid_2d.h"
 #include "game/enemies/waves/wave_spawner.h"
 #include "game/vehicle/car_joystick_binder.h"
@@ -48,10 +49,15 @@ void ShowArrow(bool show) {
     if (auto* arrow = Rampex::CarArrow::Instance()) arrow->SetArrowActive(show);
 }
 
-/// Frozen: no path, no walk cycle, off the crowd. Cars have no animator and keep their wheels.
-void SetMoving(Enemy& enemy, bool moving) {
+/// People walk with an animator; cars have none and are only held by their navigation agent.
+void SetAnimationSpeed(Enemy& enemy, float speed) {
     if (auto* animator = enemy.Owner().GetComponentInChildren<engine::animation::Animator>(true))
-        animator->speed = moving ? 1.f : 0.f;
+        animator->speed = speed;
+}
+
+/// Frozen: no walk cycle and off the crowd, or walking again.
+void SetMoving(Enemy& enemy, bool moving) {
+    SetAnimationSpeed(enemy, moving ? 1.f : 0.f);
     if (auto* agent = enemy.NavigationAgent()) agent->SetEnabled(moving);
 }
 
@@ -76,14 +82,17 @@ void TutorialController::OnFirstFrame() {
 void TutorialController::OnDestroyed() {
     // Left in the middle (the level replaced): the record stays unset, so it starts again next time.
     _isTutorialActive = false;
+    _frozenKilled.clear();
     if (Current() == this) Register(nullptr);
 }
 
 engine::Routine TutorialController::TutorialRoutine() {
     _isTutorialActive = true;
     OnTutorialStarted.Raise();
-    Managers::CoreManager* core = Managers::CoreManager::Instance();
-    co_await engine::WaitUntil{[core] { return !core || core->IsGameStarted(); }};
+    _coreManager.Reset(Managers::CoreManager::Instance());
+    // The waits' conditions capture only `this` and plain values: g++ 12 destroys a non-trivial capture
+    // of a lambda made inside a co_await expression twice.
+    co_await engine::WaitUntil{[this] { return !_coreManager || _coreManager->IsGameStarted(); }};
 
     if (auto* binder = Binder()) binder->UnbindInput();
     co_await engine::WaitUntil{[this] { return !_waveSpawner || _waveSpawner->TotalActiveEnemies() > 0; }};
@@ -133,12 +142,17 @@ void TutorialController::FreezeInFormation(const std::vector<engine::Ref<Enemy>>
         enemy->MoveDummy(false);
         if (auto* agent = enemy->NavigationAgent()) agent->ResetPath();
         SetMoving(*enemy, false);
+        if (HealthController* health = enemy->Health())
+            _frozenKilled.emplace_back(health->OnKilled.Connect([ref = enemies[i]] {
+                if (ref) SetAnimationSpeed(*ref, 1);
+            }));
     }
 }
 
 void TutorialController::Release(const std::vector<engine::Ref<Enemy>>& enemies) {
+    _frozenKilled.clear();
     for (const auto& enemy : enemies)
-        if (enemy) SetMoving(*enemy, true);
+        if (enemy && !enemy->IsDead()) SetMoving(*enemy, true);
 }
 
 bool TutorialController::IsMoneyEnoughOrAtTop() {

@@ -9,6 +9,10 @@
 #include "game/core/singleton.h"
 #include "game/economy/garage/itutorial_state.h"
 
+namespace Managers {
+class CoreManager;
+}
+
 namespace Vortanix {
 
 class Enemy;
@@ -51,14 +55,17 @@ private:
     engine::Routine TutorialRoutine();
     /// Enemy i to cell i of the grid, out of dummy mode, standing still.
     void FreezeInFormation(const std::vector<engine::Ref<Enemy>>& enemies);
-    /// Moving and animating again.
-    static void Release(const std::vector<engine::Ref<Enemy>>& enemies);
+    /// Moving and animating again (the dead stay where they fell).
+    void Release(const std::vector<engine::Ref<Enemy>>& enemies);
     /// The money carried pays for the next level, or there is no next level to pay for.
     static bool IsMoneyEnoughOrAtTop();
     static bool CarHasWeapon();
 
     bool _isTutorialActive = false;
     engine::Ref<WaveLogic::WaveSpawner> _waveSpawner;
+    engine::Ref<Managers::CoreManager> _coreManager;
+    /// A frozen enemy killed before the release walks at full speed in its next life from the pool.
+    std::vector<engine::ScopedConnection> _frozenKilled;
 };
 
 }  // namespace Vortanix

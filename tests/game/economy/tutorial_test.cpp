@@ -22,6 +22,7 @@
 #include "game/economy/tutorial/custom_tutorial_ui.h"
 #include "game/economy/tutorial/tutorial_controller.h"
 #include "game/enemies/base/enemy.h"
+#include "game/enemies/health/health_controller.h"
 #include "game/enemies/waves/custom_grid_2d.h"
 #include "game/enemies/waves/wave_spawner.h"
 #include "game/screens/tutorial_ui_controller.h"
@@ -116,7 +117,7 @@ TEST(Tutorial, RunsItsStepsInOrderFromAFreshDataFolderAndNotAgainOnTheNextLaunch
     EXPECT_FALSE(Tutorial::HintShown());
     for (int frame = 0; frame < 60 * 10 && Tutorial::Spawner()->TotalActiveEnemies() == 0; ++frame) t.tw.Step();
     t.tw.Step();
-    const std::vector<Vortanix::Enemy*> first = Tutorial::Spawner()->ActiveEnemies();
+    std::vector<Vortanix::Enemy*> first = Tutorial::Spawner()->ActiveEnemies();
     ASSERT_FALSE(first.empty());
     for (std::size_t i = 0; i < first.size(); ++i) {
         SCOPED_TRACE(i);
@@ -128,6 +129,13 @@ TEST(Tutorial, RunsItsStepsInOrderFromAFreshDataFolderAndNotAgainOnTheNextLaunch
     }
     EXPECT_TRUE(Tutorial::HintShown());
     EXPECT_FALSE(Tutorial::Binder()->IsInputBinded()) << "the hint shows a moment before the steering is back";
+
+    // One of them killed where it stands walks at full speed in its next life from the pool.
+    Vortanix::Enemy* fallen = first.back();
+    fallen->Health()->Kill();
+    t.tw.Step();
+    EXPECT_EQ(fallen->Owner().GetComponentInChildren<engine::animation::Animator>(true)->speed, 1);
+    first.pop_back();
 
     t.tw.StepSeconds(tutorial->minimumSwirlTutorialTime + 0.1);
     EXPECT_TRUE(Tutorial::Binder()->IsInputBinded());
@@ -209,6 +217,17 @@ TEST(Tutorial, RunsItsStepsInOrderFromAFreshDataFolderAndNotAgainOnTheNextLaunch
     ASSERT_GT(Tutorial::Spawner()->TotalActiveEnemies(), 0);
     for (auto* enemy : Tutorial::Spawner()->ActiveEnemies()) EXPECT_FALSE(Tutorial::IsFrozen(*enemy));
     EXPECT_FALSE(Tutorial::HintShown());
+
+    // Clearing the record brings the tutorial back, and starts the play count again with it.
+    Vortanix::PersistantData record = Vortanix::PersistantData::GetData();
+    record.NumberOfPlay = 5;
+    record.Save();
+    again->ClearTutorialData();
+    t.Launch();
+    ASSERT_NE(Tutorial::Controller(), nullptr);
+    EXPECT_TRUE(Tutorial::Controller()->IsTutorialActive());
+    EXPECT_FALSE(Tutorial::Binder()->IsInputBinded());
+    EXPECT_EQ(Vortanix::PersistantData::GetData().NumberOfPlay, 1);
     EXPECT_EQ(t.tw.ErrorCount(), 0);
 }
 
