@@ -2,11 +2,21 @@
 
 #include "engine/core/scene_object.h"
 #include "engine/core/type_registry.h"
+#include "game/core/action_manager.h"
 #include "game/screens/tutorial_ui_controller.h"
 
 namespace Vortanix {
 
 void CustomTutorialUI::OnFirstFrame() {
+    HideAll();
+    if (auto* actions = Managers::ActionManager::Instance())
+        _levelLoaded = actions->OnNewLevelLoaded.Connect([this] { HideAll(); });
+}
+
+void CustomTutorialUI::OnDestroyed() { _levelLoaded.Disconnect(); }
+
+void CustomTutorialUI::HideAll() {
+    _hideSurvive.Stop();
     ActivateSwipeTutorial(false);
     if (surviveMessage) surviveMessage->SetActive(false);
 }

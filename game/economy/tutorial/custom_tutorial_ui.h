@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/core/event.h"
 #include "engine/core/ref.h"
 #include "engine/core/routine.h"
 #include "game/core/singleton.h"
@@ -29,11 +30,15 @@ public:
     void ActivateSurviveMessage();
 
     void OnFirstFrame() override;
+    void OnDestroyed() override;
 
 private:
+    /// Both messages hidden: a level replaced in the middle of the tutorial starts it from the beginning.
+    void HideAll();
     engine::Routine HideSurviveMessageLater();
 
     engine::RoutineHandle _hideSurvive;
+    engine::ScopedConnection _levelLoaded;
 };
 
 }  // namespace Vortanix

@@ -231,6 +231,25 @@ TEST(Tutorial, RunsItsStepsInOrderFromAFreshDataFolderAndNotAgainOnTheNextLaunch
     EXPECT_EQ(t.tw.ErrorCount(), 0);
 }
 
+// Restarting the level in the middle (the pause menu's restart) starts the tutorial from its beginning:
+// no hint left standing over the countdown, the steering taken again.
+TEST(Tutorial, ALevelRestartedInTheMiddleStartsItAgainFromTheBeginning) {
+    Tutorial t;
+    t.Launch();
+    for (int frame = 0; frame < 60 * 10 && !Tutorial::HintShown(); ++frame) t.tw.Step();
+    ASSERT_TRUE(Tutorial::HintShown());
+    Tutorial::Core()->RestartLevel();
+    t.tw.Step(5);
+    EXPECT_FALSE(Tutorial::HintShown());
+    ASSERT_NE(Tutorial::Controller(), nullptr);
+    EXPECT_TRUE(Tutorial::Controller()->IsTutorialActive());
+    if (!Tutorial::Core()->IsGameStarted()) Tutorial::Core()->StartGame();
+    t.tw.Step(3);
+    EXPECT_FALSE(Tutorial::Binder()->IsInputBinded());
+    EXPECT_FALSE(Vortanix::PersistantData::GetData().TutorialDone);
+    EXPECT_EQ(t.tw.ErrorCount(), 0);
+}
+
 // At the top car level there is no price left to pay: the money step lets the arrow show at once.
 // (A car already armed then ends the tutorial in the same frame.)
 TEST(Tutorial, TheMoneyStepPassesAtTheTopCarLevel) {
