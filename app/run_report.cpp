@@ -6,6 +6,7 @@
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
 #include "engine/core/world.h"
+#include "game/vehicle/persistant_data.h"
 
 namespace vxapp {
 
@@ -15,6 +16,8 @@ nlohmann::json BuildReport(engine::World& world, std::int64_t frames, double rea
     report["gameTime"] = world.GetTime().GameTimeExact();
     report["realTime"] = realSeconds;
     report["scene"] = world.ActiveScene() ? world.ActiveScene()->Name() : "";
+    // Whether the first-play tutorial has been completed in this data folder (now or in an earlier run).
+    report["tutorialDone"] = Vortanix::PersistantData::GetData().TutorialDone;
     for (std::size_t i = 0; i < world.reportWriters.size(); ++i) {
         try {
             world.reportWriters[i](report);

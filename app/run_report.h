@@ -11,6 +11,7 @@ class World;
 namespace vxapp {
 
 /// The summary of a run: frames, gameTime, realTime (wall seconds), scene (the active scene's name),
+/// tutorialDone (the persistent record says the first-play tutorial is completed),
 /// then the members of every World::reportWriters entry, and last errors and warnings (log lines of
 /// those levels since start, including any a writer logged).
 nlohmann::json BuildReport(engine::World& world, std::int64_t frames, double realSeconds);

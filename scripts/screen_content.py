@@ -224,19 +224,37 @@ def end_screen():
 # --- tutorial screen --------------------------------------------------------------------------------
 
 def tutorial_screen():
+    """The tutorial's messages: the swipe hint over the joystick's half of the screen until the player
+    first steers, and the survive message when the tutorial ends. Both start hidden; the tutorial shows
+    them (CustomTutorialUI)."""
     _next_id[0] = 1
-    hint_id = new_id()
-    arrow = obj("Arrow", [centred(0, 130, 300, 150), image(ICONS + "two_way_arrow.png", "#FFFFFFE6")])
-    hand = obj("Hand", [centred(-130, -30, 210, 210), image(ICONS + "hand.png"),
-                        {"type": "UI.LoopingMotion", "scale": 1.0, "offset": [260, 0], "period": 0.8}])
-    caption = pill("CaptionPill", centred(0, -225, 640, 130), NAVY,
-                   [obj("Caption", [stretch(), text("DRAG TO DRIVE", 68, WHITE)])])
-    hint = obj("Hint", [rect((0, 0), (1, 0), (0.5, 0), (0, 110), (0, 620)), SAFE_AREA,
-                        {"type": "CanvasGroup", "alpha": 1, "blocksRaycasts": False}], [arrow, hand, caption],
-               oid=hint_id)
-    root = obj("TutorialScreen", [stretch(), {"type": "UI.TutorialUIController", "uiObjects": [hint_id],
-                                              "hint": hint_id, "hintDuration": 4, "fadeDuration": 0.8}],
-               [hint], oid=1)
+    content_id, hint_id, survive_id = new_id(), new_id(), new_id()
+    # A dark band behind the hint keeps the white hand and caption readable over the bright arena.
+    band = obj("Band", [stretch(), image("round", NAVY, sliced=True)])
+    # Below the car (which stands a little under the middle of the screen), so it stays in view.
+    arrow = obj("Arrow", [centred(0, 180, 400, 200), image(ICONS + "two_way_arrow.png", "#FFFFFFE6")])
+    hand = obj("Hand", [centred(-170, 110, 230, 230), image(ICONS + "hand.png"),
+                        {"type": "UI.LoopingMotion", "scale": 1.0, "offset": [340, 0], "period": 0.7}])
+    caption = label("Caption", rect((0, 0), (1, 0), (0.5, 0), (0, 160), (0, 120)), "SWIPE TO DRIVE", 96, YELLOW,
+                    drop=9)
+    sub = label("Subcaption", rect((0, 0), (1, 0), (0.5, 0), (0, 70), (0, 80)), "slide your thumb anywhere", 56,
+                WHITE, drop=6)
+    hint = obj("SwipeHint", [rect((0, 0), (1, 0), (0.5, 0), (0, 110), (-80, 580)), SAFE_AREA],
+               [band, arrow, hand, caption, sub], active=False, oid=hint_id)
+    # Two lines on a dark card above the car, so the whole message fits a phone's width as it pulses.
+    survive = pill("SurviveMessage", centred(0, 330, 860, 290), NAVY,
+                   [label("Survive", rect((0, 1), (1, 1), (0.5, 1), (0, -30), (0, 130)), "SURVIVE", 120, YELLOW,
+                          drop=9),
+                    label("TheWaves", rect((0, 0), (1, 0), (0.5, 0), (0, 40), (0, 100)), "THE WAVES!", 80, WHITE,
+                          drop=7)],
+                   extra=[{"type": "UI.LoopingMotion", "scale": 1.05, "period": 0.5}])
+    survive["id"] = survive_id
+    survive["active"] = False
+    content = obj("Content", [stretch()], [hint, survive], oid=content_id)
+    root = obj("TutorialScreen", [stretch(), {"type": "UI.TutorialUIController", "uiObjects": [content_id]},
+                                  {"type": "Vortanix.CustomTutorialUI", "swirlTutorialUI": hint_id,
+                                   "surviveMessage": survive_id, "surviveMessageDuration": 3}],
+               [content], oid=1)
     write("tutorial_screen.json", root)
 
 

@@ -163,7 +163,7 @@ def write_waves():
         level_path = os.path.join(ROOT, "assets/data/levels/level_%d.json" % n)
         with open(level_path) as f:
             level = json.load(f)
-        level["levelTemplate"] = LEVEL_TEMPLATE
+        level["levelTemplate"] = TUTORIAL_TEMPLATE if level.get("hasTutorial") else LEVEL_TEMPLATE
         level["waveData"] = "data/waves/level_%d.json" % n
         with open(level_path, "w") as f:
             json.dump(level, f, indent=2)
@@ -312,6 +312,8 @@ def compact(v, ind=0, width=110, prefix=0):
 
 WAVES_TEMPLATE = "templates/levels/arena_waves.json"
 LEVEL_TEMPLATE = "templates/levels/wave_arena.json"
+# The same arena with the first-play tutorial in it (written by tutorial_content.py).
+TUTORIAL_TEMPLATE = "templates/levels/tutorial_arena.json"
 
 
 def write_arena():

@@ -22,7 +22,8 @@ void CarJoystickBinder::OnFirstFrame() {
 }
 
 void CarJoystickBinder::OnDestroyed() {
-    UnbindInput();
+    // The car's parts may be gone already: only the subscriptions are undone.
+    DisconnectJoystick();
     _gameStarted.Disconnect();
 }
 
@@ -36,12 +37,21 @@ void CarJoystickBinder::BindInput() {
     _isInputBinded = true;
 }
 
-void CarJoystickBinder::UnbindInput() {
-    if (!_isInputBinded) return;
+void CarJoystickBinder::DisconnectJoystick() {
     _update.Disconnect();
     _end.Disconnect();
     _start.Disconnect();
     _isInputBinded = false;
+}
+
+void CarJoystickBinder::UnbindInput() {
+    if (!_isInputBinded) return;
+    DisconnectJoystick();
+    // No more readings will come: the last one must not keep the car driving or turning.
+    _isReversing = false;
+    if (!_carController) return;
+    _carController->SetSteerAxis(0);
+    _carController->CurrentAcceleration = 0;
 }
 
 void CarJoystickBinder::Destroy() { GetWorld().DestroyNow(*this); }

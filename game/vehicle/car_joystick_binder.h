@@ -43,6 +43,7 @@ public:
     float maxReverseTime = 2;
 
     void BindInput();
+    /// Stops answering the joystick, and leaves the car with no throttle and straight wheels.
     void UnbindInput();
     /// Removes the binder from its object.
     void Destroy();
@@ -67,6 +68,7 @@ private:
     /// Pressed against an obstacle ahead (contact normal `normal`), with little forward speed.
     bool IsBlockedAhead(engine::Vec3 forward, engine::Vec3 normal) const;
     void NoteContact(const engine::physics::Collision& collision);
+    void DisconnectJoystick();
 
     JoystickController* _joystickController = nullptr;
     engine::vehicle::VehicleController* _carController = nullptr;

@@ -12,6 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "tests/app/shipped_run.h"
 #include "tests/support/test_world.h"
 
 namespace {
@@ -32,6 +33,8 @@ Played PlayPreferring(const vxtest::TempFolder& temp, const std::vector<std::str
     settings["cardPolicy"] = "preference";
     settings["preferredCards"] = preferred;
     std::ofstream(settingsFile) << settings.dump(2);
+    // Past the tutorial, whose garage offers its own cards: the first level-up's cards are looked at.
+    apptest::MarkTutorialDone((temp.Path() / "data").string());
     const fs::path errFile = temp.Path() / "err.txt";
     const std::string command = "VX_ASSETS='" + assets.string() + "' '" + VX_GAME_BINARY +
                                 "' --headless --report - --scene main --autoplay --seconds 50 --seed 7 --data-dir '" +

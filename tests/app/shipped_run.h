@@ -4,9 +4,13 @@
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 #include <nlohmann/json.hpp>
+
+#include "engine/core/paths.h"
+#include "game/vehicle/persistant_data.h"
 
 namespace apptest {
 
@@ -36,6 +40,14 @@ inline nlohmann::json ShippedReport(const std::string& args, const std::string& 
     if (!report.is_object()) return nullptr;
     report.erase("realTime");
     return report;
+}
+
+/// Makes `dataDir` a returning player's, who has done the first-play tutorial: runs on it start as
+/// they did before the tutorial existed.
+inline void MarkTutorialDone(const std::string& dataDir) {
+    std::filesystem::create_directories(dataDir);
+    engine::Paths::SetDataFolder(dataDir);
+    Vortanix::PersistantData{.TutorialDone = true}.Save();
 }
 
 }  // namespace apptest

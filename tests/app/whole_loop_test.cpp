@@ -47,6 +47,8 @@ TEST(WholeLoop, TapToPlayDriveIntoTheGaragePickACardAndCarryIt) {
         engine::SettingsStore store((data / "settings.db").string());
         store.SetFloat("main_money", 40);
     }
+    // Past the tutorial: this is the core loop as a returning player meets it (the first offer's cards).
+    apptest::MarkTutorialDone(data.string());
     const fs::path script = temp.Path() / "first_minute.json";
     std::ofstream(script) << FirstMinuteScript().dump(1);
 

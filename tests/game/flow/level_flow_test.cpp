@@ -37,7 +37,7 @@ struct Flow {
     std::vector<std::string> worn;  // guids picked so far, in order
 
     Flow() {
-        Vortanix::PersistantData{}.Save();  // a returning player
+        Vortanix::PersistantData{.TutorialDone = true}.Save();  // a returning player, past the tutorial
         tw.world.Service<engine::SceneManager>().LoadSceneNow(1);
         tw.Step(5);
         core = Managers::CoreManager::Instance();

@@ -2,7 +2,7 @@
 // buttons, and taps that must change nothing.
 #include <gtest/gtest.h>
 
-#include "engine/ui/canvas_group.h"
+#include "game/vehicle/persistant_data.h"
 #include "tests/game/screens/screens_fixture.h"
 
 using vxtest::ScreensFixture;
@@ -45,20 +45,27 @@ TEST(Screens, EachScreenIsShownAndHiddenByTheSessionEvents) {
     }
 }
 
-TEST(Screens, TheTutorialHintFadesOnUnscaledTimeAndThenItsScreenHides) {
+// The tutorial's messages are for a running game: whichever way it ends they go, and once the
+// persistent record says the tutorial is done they never come back.
+TEST(Screens, TheTutorialScreenHidesWhenTheGameEndsAndStaysHiddenOnceTheTutorialIsDone) {
+    for (bool lost : {false, true}) {
+        SCOPED_TRACE(lost ? "lost" : "won");
+        ScreensFixture f(true);
+        f.Tap(ScreensFixture::kEmpty);
+        ASSERT_TRUE(f.tutorial->IsActive());
+        lost ? f.core->LostGame() : f.core->WinGame();
+        EXPECT_FALSE(f.tutorial->IsActive());
+        EXPECT_FALSE(f.tutorial->uiObjects.front()->ActiveInHierarchy());
+    }
     ScreensFixture f(true);
-    auto& group = *f.tutorial->uiObjects.front()->AddComponent<engine::ui::CanvasGroup>();
-    f.tutorial->hint.Reset(&group);
-    f.tutorial->hintDuration = 1;
-    f.tutorial->fadeDuration = 0.5f;
+    Vortanix::PersistantData done;
+    done.TutorialDone = true;
+    done.Save();
     f.Tap(ScreensFixture::kEmpty);
-    f.tw.world.GetTime().SetTimeScale(0);
-    f.tw.StepSeconds(0.9);
-    EXPECT_TRUE(f.tutorial->IsActive());
-    EXPECT_FLOAT_EQ(group.alpha, 1);
-    f.tw.StepSeconds(0.8);
+    ASSERT_TRUE(f.core->IsGameStarted());
     EXPECT_FALSE(f.tutorial->IsActive());
-    EXPECT_FLOAT_EQ(group.alpha, 1) << "ready for the next showing";
+    EXPECT_FALSE(f.tutorial->uiObjects.front()->ActiveInHierarchy());
+    EXPECT_EQ(f.tw.ErrorCount(), 0);
 }
 
 // The panel waits its delay in unscaled seconds, so a stopped clock does not hold it back.

@@ -48,9 +48,9 @@ struct Arena {
     Vortanix::PlayerController* player = nullptr;
 
     Arena() {
-        // A returning player: a first run's "File not found" for the missing save file is not what
-        // these tests look at.
-        Vortanix::PersistantData{}.Save();
+        // A returning player, past the tutorial: a first run's "File not found" for the missing save
+        // file and the tutorial's hold on the steering are not what these tests look at.
+        Vortanix::PersistantData{.TutorialDone = true}.Save();
         // As `--autostart` does: the game starts without the start screen's tap.
         tw.world.Service<engine::LaunchOptions>().values["autostart"] = "true";
         tw.world.Service<engine::SceneManager>().LoadSceneNow(kMainScene);

@@ -89,7 +89,7 @@ TEST(CarCameraTargets, ALevelLoadedAfterTheFirstFrameIsFramedWhenItArrives) {
 
 TEST(CarCameraTargets, TheMainSceneFramesTheCarOfTheNextLevelFromItsStartCamera) {
     vxtest::TestWorld tw;
-    Vortanix::PersistantData{}.Save();  // a returning player
+    Vortanix::PersistantData{.TutorialDone = true}.Save();  // a returning player, past the tutorial
     tw.world.Service<engine::SceneManager>().LoadSceneNow(1);
     tw.Step(5);
     auto* core = Managers::CoreManager::Instance();

@@ -186,6 +186,30 @@ TEST(JoystickTest, BrakeRulesOfTheBinder) {
     }
 }
 
+// Taking the steering away mid-push (the tutorial does) must not leave the car on the last reading.
+TEST(JoystickTest, UnbindingLeavesTheCarWithNoThrottleAndStraightWheels) {
+    vxtest::TestWorld tw;
+    tw.CreateWith<JoystickController>("Joystick");
+    auto& car = tw.Create("car");
+    car.AddComponent<engine::physics::Rigidbody>();
+    car.AddComponent<engine::physics::BoxCollider>();
+    auto* kit = car.AddComponent<engine::vehicle::VehicleController>();
+    auto* binder = car.AddComponent<CarJoystickBinder>();
+    tw.Step();
+    binder->BindInput();
+    ASSERT_TRUE(binder->IsInputBinded());
+    JoystickController::JoystickData d;
+    d.NormalizedDeltaFromStart = {1, 0};
+    d.NormalizedMagnitude = 1;
+    binder->HandleJoystickUpdate(d);
+    ASSERT_FLOAT_EQ(kit->CurrentAcceleration, 1);
+    ASSERT_NE(kit->SteerAxis(), 0);
+    binder->UnbindInput();
+    EXPECT_FALSE(binder->IsInputBinded());
+    EXPECT_FLOAT_EQ(kit->CurrentAcceleration, 0);
+    EXPECT_FLOAT_EQ(kit->SteerAxis(), 0);
+}
+
 struct BlockedCase {
     const char* what;
     const char* wallTag;
