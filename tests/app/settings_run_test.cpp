@@ -12,6 +12,7 @@ TEST(SettingsRun, TogglesFromThePauseMenuAreStoredAndBackReturnsToTheMenu) {
     vxtest::TempFolder temp;
     const auto data = temp.Path() / "data";
     const auto script = temp.Path() / "settings.json";
+    apptest::MarkTutorialDone(data.string());  // a returning player, so the last screens are the game's own
     std::ofstream(script) << R"({"events": [
         {"t": 1.5, "type": "tap", "x": 540, "y": 960},
         {"t": 2.5, "type": "tap", "target": "PauseButton", "timeout": 5},
