@@ -51,7 +51,7 @@ float Camera::Aspect() const {
 
 Mat4 Camera::ViewMatrix() const {
     const Transform& t = GetTransform();
-    Vec3 p = t.Position();
+    Vec3 p = t.Position() + shakeOffset;
     return glm::lookAtLH(p, p + t.Forward(), t.Up());
 }
 
