@@ -27,6 +27,9 @@ void FeedbackPlayer::OnCreated() {
 void FeedbackPlayer::Play() {
     // Effects added in code after creation are classified here.
     if (_kinds.size() != effects.size()) OnCreated();
+    const double now = GetWorld().GetTime().RealTime();
+    if (now - _lastPlay < minInterval) return;
+    _lastPlay = now;
     FeedbackDirector& director = GetWorld().Service<FeedbackDirector>();
     for (std::size_t i = 0; i < effects.size(); ++i) {
         if (_kinds[i] == EffectKind::Unknown) continue;
@@ -63,5 +66,6 @@ void FeedbackPlayer::PunchScale(std::size_t index) {
 
 ENGINE_TYPE(engine::feedback::FeedbackPlayer, "FeedbackPlayer") {
     t.Field("effects", &engine::feedback::FeedbackPlayer::effects);
+    t.Field("minInterval", &engine::feedback::FeedbackPlayer::minInterval).AtLeast(0);
     t.Operation("Play", &engine::feedback::FeedbackPlayer::Play);
 }

@@ -13,6 +13,9 @@ namespace engine::feedback {
 class FeedbackPlayer : public Component {
 public:
     std::vector<FeedbackEffect> effects;
+    /// Unscaled seconds after a play during which further plays are ignored, for events that come
+    /// in bursts (money counted up frame by frame) [Limits: >= 0]; 0 plays every time.
+    float minInterval = 0;
 
     /// Plays every effect in list order.
     void Play();
@@ -24,6 +27,7 @@ private:
     void PunchScale(std::size_t index);
 
     std::vector<EffectKind> _kinds;
+    double _lastPlay = -1e9;
     /// The running punch of each effect, so a punch asked for during the last one starts from the
     /// resting scale instead of the punched one (repeated punches would otherwise let the scale creep).
     std::vector<tween::Tween> _punches;

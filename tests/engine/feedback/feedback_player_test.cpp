@@ -216,3 +216,20 @@ TEST(FeedbackPlayer, DelayedEffectStartsAfterItsDelayEvenWhenThePlayerIsGone) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(FeedbackPlayer, PlaysSoonerThanItsMinimumIntervalAreIgnored) {
+    Feel f;
+    FeedbackEffect haptic = Effect("haptic");
+    auto* p = f.Player({haptic});
+    p->minInterval = 0.3f;
+    auto& haptics = f.tw.world.Service<engine::services::Haptics>();
+    for (int i = 0; i < 30; ++i) {  // half a second of plays, one per frame
+        p->Play();
+        f.tw.Step();
+    }
+    EXPECT_EQ(haptics.playedCount, 2);
+}
+
+}  // namespace
