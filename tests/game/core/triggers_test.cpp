@@ -12,6 +12,7 @@
 #include "engine/render/particle_system.h"
 #include "engine/services/haptics.h"
 #include "game/core/action_manager.h"
+#include "game/core/game_manager.h"
 #include "game/core/triggers/action_trigger.h"
 #include "game/core/triggers/collision_relay.h"
 #include "game/core/triggers/feel_trigger.h"
@@ -234,6 +235,22 @@ TEST(HapticManager, DropsPatternsCloserThanTheMinimumBreak) {
     EXPECT_EQ(haptics.playedCount, 1);
     manager->Haptic(HapticPreset::Success);
     EXPECT_EQ(haptics.played.back(), HapticPreset::Success);
+}
+
+TEST(HapticTrigger, AWinPlaysItsPatternBesideTheGameManagersOwnAndTheBreakHoldsOnlyForTheManager) {
+    Triggers f;
+    f.tw.CreateWith<Core::Managers::GameManager>("GameManager");
+    f.tw.CreateWith<Managers::HapticManager>("HapticManager")->minBreak = 0.5f;
+    f.Trigger<ActionTriggers::HapticTrigger>("OnGameWin")->presetType = HapticPreset::HeavyImpact;
+    f.tw.Step();
+    auto& played = f.tw.world.Service<engine::services::Haptics>().played;
+    f.actions->OnGameWin.Raise();
+    EXPECT_EQ(std::vector<HapticPreset>(played.begin(), played.end()),
+              (std::vector<HapticPreset>{HapticPreset::Success, HapticPreset::HeavyImpact}));
+    f.tw.StepSeconds(0.2);
+    f.actions->OnGameWin.Raise();
+    EXPECT_EQ(played.size(), 3u) << "the game manager's success plays again; the trigger's pattern waits out the break";
+    EXPECT_EQ(played.back(), HapticPreset::Success);
 }
 
 TEST(KeyEvent, AChordFiresOnceAtItsFirstRelease) {
