@@ -17,6 +17,7 @@
 #include "engine/core/scene_object.h"
 #include "engine/core/world.h"
 #include "engine/render/render_scene.h"
+#include "engine/render/sdl_rumble.h"
 #include "engine/scene/object_tree.h"
 #include "engine/scene/object_tree_cache.h"
 
@@ -78,6 +79,10 @@ void CheckFile(engine::World& world, const std::string& file) {
     if (!json) return;  // the parse error is reported already
     CheckNamedFiles(file, *json, "");
     if (file == "project.json" || IsPlainJson(file)) return;  // the project was read when the database started
+    if (file == "data/haptics/rumble.json") {  // the window back end's preset table, not a data asset
+        engine::render::ReadRumbleTable(assets.FullPath(file));
+        return;
+    }
     if (StartsWith(file, "scenes/")) {
         if (auto tree = world.Service<engine::ObjectTreeCache>().SceneTree(file)) BuildAndDiscard(world, *tree);
     } else if (StartsWith(file, "templates/")) {

@@ -111,7 +111,13 @@ def money_pill(x, y):
     coin = obj("Coin", [rect((0, 0.5), (0, 0.5), (0, 0.5), (14, 0), (84, 84)), image(ICONS + "coin.png")])
     amount = obj("Amount", [rect((0, 0), (1, 1), (0, 0.5), (112, 0), (-130, 0)), text("0", 60, WHITE, align=0),
                             {"type": "UI.MoneyText", "moneyType": 0, "useKFormat": True}])
-    return pill("MoneyPill", top_left(x, y, 370, 110), NAVY, [coin, amount])
+    # A small punch when the money changes (at most one per 0.3 s, as a deposit counts down every frame).
+    pill_id = new_id()
+    punch = {"type": "FeedbackPlayer", "minInterval": 0.3, "effects": [{"kind": "scalePunch", "duration": 0.3,
+                                                     "punch": [0.12, 0.12, 0], "vibrato": 6}]}
+    feel = {"type": "Core.ActionTriggers.FeelTrigger", "eventName": "OnGameMoneyChanged", "feedbacks": [pill_id]}
+    return obj("MoneyPill", [top_left(x, y, 370, 110), image("round", NAVY, sliced=True), punch, feel], [coin, amount],
+               oid=pill_id)
 
 
 def level_pill(name, placement, size=46, prefix="LEVEL ", suffix="", colour=NAVY, text_colour=WHITE):

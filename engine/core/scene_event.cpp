@@ -74,6 +74,28 @@ void RunSceneCall(const SceneCall& call, const nlohmann::json* passed) {
 
 }  // namespace
 
+namespace {
+
+// A call of an operation that does not exist is a content fault: reported where the file names it,
+// at load, as well as each time the call runs.
+void CheckOperation(const SceneCall& call, const FieldContext& c) {
+    if (call.component == "SceneObject") {
+        if (call.operation != "SetActive") c.At("operation").Error("SceneObject has no operation '" + call.operation + "'");
+        return;
+    }
+    const TypeInfo* type = TypeRegistry::Find(call.component);
+    if (!type) {
+        c.At("component").Error("unknown component type '" + call.component + "'");
+        return;
+    }
+    for (const TypeInfo* t = type; t; t = t->Base())
+        for (const OperationInfo& o : t->operations)
+            if (o.name == call.operation) return;
+    c.At("operation").Error(type->name + " has no operation '" + call.operation + "'");
+}
+
+}  // namespace
+
 void ReadSceneCalls(const nlohmann::json& j, std::vector<SceneCall>& out, const FieldContext& ctx) {
     out.clear();
     if (j.is_null()) return;
@@ -94,6 +116,7 @@ void ReadSceneCalls(const nlohmann::json& j, std::vector<SceneCall>& out, const 
         call.component = "SceneObject";
         if (e.contains("component")) ReadValue(e["component"], call.component, c.At("component"));
         call.operation = e["operation"].get<std::string>();
+        CheckOperation(call, c);
         if (e.contains("argument")) call.argument = e["argument"];
         if (e.contains("passArgument")) ReadValue(e["passArgument"], call.passArgument, c.At("passArgument"));
         out.push_back(std::move(call));

@@ -51,7 +51,7 @@ float Camera::Aspect() const {
 
 Mat4 Camera::ViewMatrix() const {
     const Transform& t = GetTransform();
-    Vec3 p = t.Position();
+    Vec3 p = t.Position() + shakeOffset;
     return glm::lookAtLH(p, p + t.Forward(), t.Up());
 }
 
@@ -68,7 +68,7 @@ Vec3 Camera::WorldToViewportPoint(Vec3 world) const {
     const Transform& t = GetTransform();
     // Depth from the view axis; x and y through the projection, so points behind the camera mirror as
     // they do in any perspective projection (callers test z < 0).
-    Vec3 local = glm::inverse(t.Rotation()) * (world - t.Position());
+    Vec3 local = glm::inverse(t.Rotation()) * (world - (t.Position() + shakeOffset));
     float tanHalf = std::tan(glm::radians(std::clamp(fieldOfView, 1.f, 179.f)) * 0.5f);
     float z = local.z;
     float denom = std::abs(z) < 1e-6f ? 1e-6f : z;
@@ -82,7 +82,7 @@ Vec3 Camera::ViewportToWorldPoint(Vec3 viewport) const {
     float tanHalf = std::tan(glm::radians(std::clamp(fieldOfView, 1.f, 179.f)) * 0.5f);
     float z = viewport.z;
     Vec3 local{(viewport.x * 2 - 1) * z * tanHalf * Aspect(), (viewport.y * 2 - 1) * z * tanHalf, z};
-    return t.Position() + t.Rotation() * local;
+    return t.Position() + shakeOffset + t.Rotation() * local;
 }
 
 Vec3 Camera::ScreenToViewportPoint(Vec3 screen) const {

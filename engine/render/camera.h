@@ -22,6 +22,10 @@ public:
     float farClipPlane = 1000;    ///< world units, > near
     Color backgroundColor{0.19f, 0.30f, 0.47f, 1};
     int depth = 0;                ///< cameras draw in increasing depth; only the first active one draws now
+    /// World units added to the position the camera sees from (a camera shake): the view and the
+    /// projections of points (world-space UI shakes along) use it, the transform does not, so whatever
+    /// places the camera (the brain, a follower) is not fought and nothing accumulates; zero when still.
+    Vec3 shakeOffset{0};
 
     /// The first active and enabled camera on an object tagged "MainCamera"; null when there is none.
     /// The answer is kept while it stays such a camera (a second main camera added later does not

@@ -10,6 +10,8 @@
 #include "engine/render/gl_renderer.h"
 #include "engine/render/image_file.h"
 #include "engine/render/render_scene.h"
+#include "engine/render/sdl_rumble.h"
+#include "engine/assets/asset_database.h"
 
 namespace engine::render {
 
@@ -29,6 +31,7 @@ SdlPlatform::SdlPlatform(const PlatformOptions& options) : _options(options) { (
 SdlPlatform::~SdlPlatform() { Shutdown(); }
 
 void SdlPlatform::Shutdown() {
+    _rumble.reset();
     if (_renderer && _context) SDL_GL_MakeCurrent(_window, _context);
     _renderer.reset();
     if (_context) SDL_GL_DeleteContext(_context);
@@ -109,6 +112,8 @@ bool SdlPlatform::Start(World& world) {
     }
     world.Service<RenderScene>();
     world.Service<input::InputSystem>().SetScreenSize(DrawableSize());
+    _rumble = std::make_unique<SdlRumble>(
+        world, ReadRumbleTable(world.Service<AssetDatabase>().FullPath("data/haptics/rumble.json")));
     return true;
 }
 

@@ -11,6 +11,7 @@ union SDL_Event;
 namespace engine::render {
 
 class GlRenderer;
+class SdlRumble;
 
 /// The window back end ("sdl"): an SDL2 window in portrait with an OpenGL 3.3 core context (or an
 /// OpenGL ES 3.0 one with PlatformOptions::glEs; an error line names both sides when the driver has
@@ -46,6 +47,7 @@ private:
     SDL_Window* _window = nullptr;
     void* _context = nullptr;
     std::unique_ptr<GlRenderer> _renderer;
+    std::unique_ptr<SdlRumble> _rumble;
     bool _paused = false;
     bool _vsync = false;
     bool _mouseDown = false;

@@ -5,6 +5,7 @@
 #include "engine/core/event.h"
 #include "engine/core/ref.h"
 #include "engine/core/routine.h"
+#include "game/core/iaction.h"
 #include "game/core/singleton.h"
 #include "game/economy/garage/level_up_costs.h"
 
@@ -31,8 +32,9 @@ namespace Vortanix {
 /// holds drains into it, toward the price of the next car level. At the price the car levels up and
 /// the garage opens (the offer screen listens to OnGarageOpen); no money moves until it closes again.
 /// The deposit, the car level and an offer not yet picked from are kept in the settings store, so a
-/// restart or a new launch carries on where the player was.
-class GarageController : public Helpers::Singleton<GarageController> {
+/// restart or a new launch carries on where the player was. Its events are named game events, so scene
+/// triggers can react to a level-up (OnGarageOpen).
+class GarageController : public Helpers::Singleton<GarageController>, public Core::Interfaces::IAction {
 public:
     static constexpr const char* DepositedMoneyKey = "deposited_money";
     static constexpr const char* CarLevelKey = "car_level";

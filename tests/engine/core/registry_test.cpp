@@ -249,6 +249,28 @@ TEST(RegistryTest, SceneEventMembersOfTheWrongKindAreErrorLinesAndTheCallKeepsIt
     EXPECT_EQ(source->count, 4);  // no target, and the payload is not passed on
 }
 
+TEST(RegistryTest, SceneEventCallsOfMissingOperationsOrTypesAreReportedAtLoadWithTheirPlace) {
+    vxtest::TestWorld tw;
+    auto* source = tw.CreateWith<regtest::Gadget>("source");
+    FieldContext ctx;
+    ctx.file = "scenes/calls.json";
+    ctx.path = "/objects/0/components/0/onHit";
+    auto calls = nlohmann::json::parse(R"([
+        {"component": "Tests.Gadget", "operation": "Reset"},
+        {"component": "Tests.Gadget", "operation": "Dance"},
+        {"component": "Tests.Gizmo", "operation": "Reset"},
+        {"operation": "Hide"}])");
+    ReadValue(calls, source->onHit, ctx);
+    EXPECT_TRUE(tw.HasError("scenes/calls.json: /objects/0/components/0/onHit/1/operation: Tests.Gadget has no "
+                            "operation 'Dance'"));
+    EXPECT_TRUE(tw.HasError("scenes/calls.json: /objects/0/components/0/onHit/2/component: unknown component type "
+                            "'Tests.Gizmo'"));
+    EXPECT_TRUE(tw.HasError("scenes/calls.json: /objects/0/components/0/onHit/3/operation: SceneObject has no "
+                            "operation 'Hide'"));
+    EXPECT_EQ(tw.ErrorCount(), 3);
+    EXPECT_EQ(source->onHit.CallCount(), 4u) << "the calls are kept: each still reports itself when it runs";
+}
+
 // Events wired into a loop by content used to recurse until the stack ran out.
 TEST(RegistryTest, SceneEventsThatRaiseEachOtherEndWithAnError) {
     vxtest::TestWorld tw;

@@ -21,6 +21,7 @@
 #include "game/economy/consumables/consumable_catalog.h"
 #include "game/economy/consumables/consumable_controller.h"
 #include "game/economy/garage/consumable_cell.h"
+#include "game/core/action_manager.h"
 #include "game/economy/garage/garage_controller.h"
 #include "game/economy/garage/garage_ui_controller.h"
 #include "tests/support/test_world.h"
@@ -64,6 +65,7 @@ double LeastLevelOneMoney() {
 
 TEST(ShippedGarage, PricesRiseAndTheFirstIsWithinLevelOnesLeastMoney) {
     vxtest::TestWorld tw;
+    tw.CreateWith<Managers::ActionManager>("ActionManager");  // the arena's level-up triggers follow its events
     engine::SceneObject* arena = engine::Instantiate(tw.world, engine::TemplateRef{"templates/levels/arena.json"});
     ASSERT_NE(arena, nullptr);
     auto* garage = Vortanix::GarageController::Instance();
