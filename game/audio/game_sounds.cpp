@@ -9,6 +9,7 @@
 #include "engine/core/world.h"
 #include "engine/ui/button.h"
 #include "game/core/action_manager.h"
+#include "game/core/core_manager.h"
 #include "game/core/global_action_manager.h"
 #include "game/core/vortanix_utils.h"
 #include "game/economy/collectables/collector.h"
@@ -72,6 +73,7 @@ void GameSounds::Bind() {
                 if (!cues->playMusic.empty()) AudioOf(GetWorld()).PlayMusic(cues->playMusic);
                 Bind();
             }));
+            if (auto* core = Managers::CoreManager::Instance()) _money = core->GameMoney();
             _connections.emplace_back(actions->OnNewLevelLoaded.Connect([this] { Bind(); }));
             _connections.emplace_back(actions->OnGameEnded.Connect([this] {
                 if (!cues->menuMusic.empty()) AudioOf(GetWorld()).PlayMusic(cues->menuMusic);
@@ -151,7 +153,7 @@ void GameSounds::PlayShot(int weaponType) {
 void GameSounds::OnMoneyChanged(float money) {
     const float before = _money;
     _money = money;
-    if (before < 0) return;  // the first value is where the count starts, not a change
+    if (before < 0) return;  // no count known before (no core manager at the start): this one starts it
     if (money > before) {
         Play(cues->coin, _coinChain->Next(GetWorld().GetTime().RealTime()));
     } else if (money < before && _playerInGarage && _garage) {
