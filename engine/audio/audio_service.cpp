@@ -167,9 +167,13 @@ void AudioService::PushFrameSamples() {
 }
 
 void AudioService::ApplyPreferences() {
-    const auto& preferences = _world.Service<services::PlayerPreferences>();
     std::lock_guard lock(_lock);
+    ApplyPreferencesLocked();
+}
+
+void AudioService::ApplyPreferencesLocked() {
     if (!_mixer) return;
+    const auto& preferences = _world.Service<services::PlayerPreferences>();
     _mixer->SetEffectsMuted(!preferences.soundOn);
     _mixer->SetMusicMuted(!preferences.musicOn);
 }
@@ -184,6 +188,8 @@ void AudioService::Play(const std::string& soundName, float volume, float pitch)
     if (!HasSound(soundName)) return ReportUnknown("sound", soundName);
     ++_playCounts[soundName];
     std::lock_guard lock(_lock);
+    // Values set without a Changed (read from the store at start-up) are honoured all the same.
+    ApplyPreferencesLocked();
     if (_mixer) _mixer->Play(_soundIds[soundName], volume, pitch);
 }
 
@@ -191,6 +197,7 @@ void AudioService::PlayMusic(const std::string& trackName) {
     if (!trackName.empty() && !HasMusic(trackName)) return ReportUnknown("music", trackName);
     _currentMusic = trackName;
     std::lock_guard lock(_lock);
+    ApplyPreferencesLocked();
     if (_mixer) _mixer->SetMusic(trackName.empty() ? -1 : _musicIds[trackName]);
 }
 

@@ -22,7 +22,7 @@ class SdlAudioOutput;
 /// "data/audio/mixer.json". Until Start (and in headless runs, which never start it) the output is null:
 /// nothing is rendered or opened and Play does nothing, but an unknown sound name is still an error
 /// line, once per name. Effects are muted while PlayerPreferences::soundOn is off and music while
-/// musicOn is off, read at start and again on every Changed. Main thread, except the mixing, which
+/// musicOn is off, read at start, on every Changed and at each play. Main thread, except the mixing, which
 /// runs on SDL's audio thread under the service's lock. One per world: World::Service<AudioService>().
 class AudioService {
 public:
@@ -74,6 +74,7 @@ public:
 private:
     void RenderAll();
     void ApplyPreferences();
+    void ApplyPreferencesLocked();
     void PushFrameSamples();
     void ReportUnknown(const std::string& kind, const std::string& name);
 
