@@ -107,6 +107,7 @@ void GameSounds::Bind() {
         _connections.emplace_back(garage->OnGarageOpen.Connect([this] {
             Play(cues->levelUp);
             StartRoutine(RevealCards());
+            BindButtons();  // the offer's cards may be new
         }));
         _connections.emplace_back(garage->OnGarageClose.Connect([this] {
             Play(cues->cardPick);
@@ -132,6 +133,13 @@ void GameSounds::BindGuns() {
             const ::WeaponController* weapon = ref ? ref->Weapon() : nullptr;
             PlayShot(weapon ? static_cast<int>(weapon->weaponType) : static_cast<int>(WeaponType::Rifle));
         }));
+    }
+    for (auto* weapon : world.FindAll<::WeaponController>(true)) {
+        // A mine spawner starts its reload counter as it lays each mine: that is its shot.
+        if (weapon->weaponType != WeaponType::MineSpawner ||
+            !Utils::FindComponentSelfOrParent<PlayerController>(&weapon->Owner()) || !Unbound(_mineLayers, weapon))
+            continue;
+        _connections.emplace_back(weapon->CounterStarted.Connect([this](float) { PlayShot(WeaponType::MineSpawner); }));
     }
     for (auto* trail : world.FindAll<::FireTrail>(true)) {
         if (!Utils::FindComponentSelfOrParent<PlayerController>(&trail->Owner()) || !Unbound(_trails, trail)) continue;

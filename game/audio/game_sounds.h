@@ -12,6 +12,7 @@
 #include "game/audio/sound_cues.h"
 
 class FireTrail;
+class WeaponController;
 namespace Vortanix {
 class PlayerController;
 class GunController;
@@ -52,6 +53,7 @@ private:
     std::vector<engine::ScopedConnection> _connections;
     std::vector<engine::Ref<GunController>> _guns;
     std::vector<engine::Ref<::FireTrail>> _trails;
+    std::vector<engine::Ref<::WeaponController>> _mineLayers;
     std::vector<engine::Ref<engine::ui::Button>> _buttons;
     engine::Ref<PlayerController> _player;
     engine::Ref<GarageController> _garage;
