@@ -53,7 +53,7 @@ AudioRun RunShipped(const vxtest::TempFolder& temp, const std::string& name, con
     std::ifstream in(sound, std::ios::binary);
     std::vector<char> bytes((std::istreambuf_iterator<char>(in)), {});
     run.samples.resize(bytes.size() / 2);
-    std::memcpy(run.samples.data(), bytes.data(), run.samples.size() * 2);
+    if (!run.samples.empty()) std::memcpy(run.samples.data(), bytes.data(), run.samples.size() * 2);
     return run;
 }
 
