@@ -232,6 +232,11 @@ bool GameRunner::Tick(Clock::time_point& last) {
     }
     if (!_platform->PumpEvents(*_world)) return false;  // the window was closed
     auto now = Clock::now();
+    if (_platform->Paused() != _audioPaused) {
+        // Away from the app nothing is heard; the sound goes on where it was on return.
+        _audioPaused = _platform->Paused();
+        _world->Service<engine::audio::AudioService>().SetPaused(_audioPaused);
+    }
     if (_platform->Paused()) {
         // The clock holds: the time spent paused never reaches the game.
         last = now;

@@ -81,6 +81,7 @@ private:
     std::int64_t _frameLimit = -1;  ///< -1: none
     double _realSeconds = 0;
     bool _simulatedClock = true;
+    bool _audioPaused = false;
 };
 
 /// Whether a display (or an explicit SDL video driver) is there to open a window on.

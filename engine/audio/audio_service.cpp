@@ -201,6 +201,10 @@ void AudioService::PlayMusic(const std::string& trackName) {
     if (_mixer) _mixer->SetMusic(trackName.empty() ? -1 : _musicIds[trackName]);
 }
 
+void AudioService::SetPaused(bool paused) {
+    if (_device) _device->SetPaused(paused);
+}
+
 void AudioService::Render(float* out, int frames) {
     std::lock_guard lock(_lock);
     if (_output == Output::Offline && _mixer)

@@ -60,6 +60,9 @@ public:
     bool HasSound(const std::string& soundName);
     bool HasMusic(const std::string& trackName);
 
+    /// Holds the device while the app is away (the window lost the focus, a phone app in the
+    /// background): nothing is heard, and the voices and music wait where they are.
+    void SetPaused(bool paused);
     /// Offline: mixes `frames` mono samples (-1..1) into `out`.
     void Render(float* out, int frames);
     /// Voices of that sound playing now (0 in a null output).

@@ -85,6 +85,10 @@ void SdlAudioOutput::Push(const float* samples, int frames) {
     _changed.wait_for(lock, std::chrono::seconds(1), [&] { return _queue.size() <= limit; });
 }
 
+void SdlAudioOutput::SetPaused(bool paused) {
+    if (_device) SDL_PauseAudioDevice(_device, paused ? 1 : 0);
+}
+
 void SdlAudioOutput::Close() {
     if (!_device) return;
     if (_lockstep) {

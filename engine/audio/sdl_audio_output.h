@@ -27,6 +27,8 @@ public:
     bool Open(int sampleRate, bool lockstep, MixFunction mix, std::string& error);
     /// Lockstep: queues `frames` samples (-1..1); waits while more than half a second is queued.
     void Push(const float* samples, int frames);
+    /// Holds the device (it plays silence and asks for nothing) or lets it go on.
+    void SetPaused(bool paused);
     /// Name of SDL's audio driver in use.
     const std::string& Driver() const { return _driver; }
     int SampleRate() const { return _sampleRate; }
