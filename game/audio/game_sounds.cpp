@@ -82,8 +82,13 @@ void GameSounds::Bind() {
             _connections.emplace_back(actions->OnGameLost.Connect([this] { Play(cues->lose); }));
             _connections.emplace_back(actions->OnGameMoneyChanged.Connect([this](float m) { OnMoneyChanged(m); }));
         }
-        if (auto* bullets = GlobalActionManager::Instance())
-            _connections.emplace_back(bullets->PlayerBulletHitOnEnemy.Connect([this] { Play(cues->hit); }));
+    }
+    if (auto* bullets = GlobalActionManager::Instance(); bullets && bullets != _bullets.Get()) {
+        _bullets.Reset(bullets);
+        _connections.emplace_back(bullets->PlayerBulletHitOnEnemy.Connect([this] { Play(cues->hit); }));
+    }
+    if (!_boundDeaths) {
+        _boundDeaths = true;
         _connections.emplace_back(world.Service<EnemyReport>().Died.Connect([this](Enemy& enemy) {
             Play(enemy.enemyType == EnemyType::Car ? cues->carExploded : cues->personKilled);
         }));

@@ -13,6 +13,7 @@
 
 class FireTrail;
 class WeaponController;
+class GlobalActionManager;
 namespace Vortanix {
 class PlayerController;
 class GunController;
@@ -59,7 +60,9 @@ private:
     engine::Ref<GarageController> _garage;
     engine::Ref<WaveLogic::WaveSpawner> _waves;
     engine::Ref<Collector> _collector;
+    engine::Ref<GlobalActionManager> _bullets;
     bool _boundManagers = false;
+    bool _boundDeaths = false;
     bool _playerInGarage = false;
     float _money = -1;
     std::map<const SoundCue*, double> _lastPlayed;
