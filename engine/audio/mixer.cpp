@@ -11,6 +11,7 @@ Mixer::Mixer(const MixerSettings& settings) : _settings(settings) {
     _fadeStep = static_cast<float>(1.0 / (std::max(0.001f, _settings.fadeSeconds) * rate));
     _muteStep = static_cast<float>(1.0 / (std::max(0.0005f, _settings.muteRampSeconds) * rate));
     _voices.reserve(std::max(1, _settings.maxVoices));
+    _fading.reserve(std::max(1, _settings.maxVoices));
 }
 
 int Mixer::AddSound(SoundBuffer sound) {
@@ -35,16 +36,34 @@ void Mixer::Play(int id, float volume, float pitch) {
         if (!oldestOfSound || v.started < oldestOfSound->started) oldestOfSound = &v;
     }
     if (playing >= std::max(1, cap)) {
-        *oldestOfSound = voice;
+        Replace(*oldestOfSound, voice);
         return;
     }
     if (static_cast<int>(_voices.size()) >= std::max(1, _settings.maxVoices)) {
         auto oldest = std::min_element(_voices.begin(), _voices.end(),
                                        [](const Voice& a, const Voice& b) { return a.started < b.started; });
-        *oldest = voice;
+        Replace(*oldest, voice);
         return;
     }
     _voices.push_back(voice);
+}
+
+void Mixer::Replace(Voice& slot, const Voice& voice) {
+    if (_fading.size() < _fading.capacity()) {
+        _fading.push_back(slot);
+        _fading.back().fade = slot.volume / kFadeSamples;
+    }
+    slot = voice;
+}
+
+float Mixer::NextVoiceSample(Voice& v) {
+    const auto& samples = _sounds[v.sound].samples;
+    const auto i = static_cast<std::size_t>(v.position);
+    if (i >= samples.size()) return 0;
+    const float frac = static_cast<float>(v.position - static_cast<double>(i));
+    const float next = i + 1 < samples.size() ? samples[i + 1] : 0.f;
+    v.position += v.pitch;
+    return (samples[i] + (next - samples[i]) * frac) * v.volume;
 }
 
 void Mixer::SetMusic(int id) {
@@ -97,14 +116,10 @@ void Mixer::Mix(float* out, int frames) {
         _effectsGain += std::clamp(effectsTarget - _effectsGain, -_muteStep, _muteStep);
         _musicGain += std::clamp(musicTarget - _musicGain, -_muteStep, _muteStep);
         float effects = 0;
-        for (auto& v : _voices) {
-            const auto& samples = _sounds[v.sound].samples;
-            const auto i = static_cast<std::size_t>(v.position);
-            if (i >= samples.size()) continue;
-            const float frac = static_cast<float>(v.position - static_cast<double>(i));
-            const float next = i + 1 < samples.size() ? samples[i + 1] : 0.f;
-            effects += (samples[i] + (next - samples[i]) * frac) * v.volume;
-            v.position += v.pitch;
+        for (auto& v : _voices) effects += NextVoiceSample(v);
+        for (auto& v : _fading) {
+            effects += NextVoiceSample(v);
+            v.volume = std::max(0.f, v.volume - v.fade);
         }
         const float music = NextMusicSample(_musicVoices[0]) + NextMusicSample(_musicVoices[1]);
         const float sum = effects * _settings.effectsVolume * _effectsGain + music * _settings.musicVolume * _musicGain;
@@ -112,7 +127,11 @@ void Mixer::Mix(float* out, int frames) {
     }
     // Finished voices leave after the block; the order of the rest does not matter.
     std::erase_if(_voices, [this](const Voice& v) { return v.position >= _sounds[v.sound].samples.size(); });
-    if (_effectsMuted && _effectsGain <= 0) _voices.clear();
+    std::erase_if(_fading, [this](const Voice& v) { return v.volume <= 0 || v.position >= _sounds[v.sound].samples.size(); });
+    if (_effectsMuted && _effectsGain <= 0) {
+        _voices.clear();
+        _fading.clear();
+    }
 }
 
 }  // namespace engine::audio

@@ -29,8 +29,8 @@ struct SoundBuffer {
 
 /// Mixes effect voices and one looping music track (cross-faded when it changes) into mono samples.
 /// A sound already playing its cap of simultaneous voices restarts its oldest voice instead of adding
-/// one, and past the total limit the oldest voice of all gives way, so a crowd of hits stays a few
-/// voices. The sum goes through a peak limiter: no output sample ever exceeds the threshold. Not
+/// one, and past the total limit the oldest voice of all gives way (a replaced voice fades out in a few
+/// milliseconds), so a crowd of hits stays a few voices. The sum goes through a peak limiter: no output sample ever exceeds the threshold. Not
 /// thread-safe: its owner serialises calls (the audio service holds a lock around them).
 class Mixer {
 public:
@@ -62,6 +62,7 @@ private:
         float volume = 1;
         float pitch = 1;
         std::uint64_t started = 0;
+        float fade = 0;  ///< volume lost per sample once replaced
     };
     struct MusicVoice {
         int track = -1;
@@ -69,6 +70,10 @@ private:
         float gain = 0;  ///< current fade level 0..1
         float target = 0;
     };
+    /// Restarts `slot` as `voice`; what it played fades out over a few milliseconds instead of
+    /// stopping dead, which would click.
+    void Replace(Voice& slot, const Voice& voice);
+    float NextVoiceSample(Voice& v);
     float NextMusicSample(MusicVoice& m);
     float Limit(float x);
 
@@ -76,6 +81,8 @@ private:
     std::vector<SoundBuffer> _sounds;
     std::vector<SoundBuffer> _tracks;
     std::vector<Voice> _voices;
+    static constexpr int kFadeSamples = 128;
+    std::vector<Voice> _fading;  ///< replaced voices on their way out (volume falls to 0)
     MusicVoice _musicVoices[2];
     int _music = -1;
     std::uint64_t _playCount = 0;

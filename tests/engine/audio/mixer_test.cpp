@@ -126,3 +126,21 @@ TEST(Mixer, PitchChangesThePlaybackRate) {
     MixFor(mixer, 2);  // 1000 samples at double rate end after 500 frames
     EXPECT_EQ(mixer.ActiveVoices(id), 0);
 }
+
+TEST(Mixer, ACappedRestartFadesTheOldVoiceOutInsteadOfCuttingIt) {
+    MixerSettings settings;
+    settings.effectsVolume = 1;
+    settings.limiterThreshold = 1;
+    Mixer mixer(settings);
+    SoundBuffer step{"step", std::vector<float>(4000, 0.f), 1};
+    std::fill(step.samples.begin() + 1000, step.samples.end(), 0.8f);  // silent start, then a level
+    const int id = mixer.AddSound(std::move(step));
+    mixer.Play(id);
+    MixFor(mixer, 1500);
+    mixer.Play(id);  // the new voice starts in its silent part; the old one was at 0.8
+    const auto out = MixFor(mixer, 300);
+    EXPECT_EQ(mixer.ActiveVoices(id), 1);
+    EXPECT_GT(out[0], 0.75f);                   // no drop to silence at the restart...
+    EXPECT_LT(out[64], out[0]);                 // ...but a fall
+    EXPECT_FLOAT_EQ(out[200], 0.f);             // gone within a few milliseconds
+}
