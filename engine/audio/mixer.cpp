@@ -56,16 +56,6 @@ void Mixer::Replace(Voice& slot, const Voice& voice) {
     slot = voice;
 }
 
-float Mixer::NextVoiceSample(Voice& v) {
-    const auto& samples = _sounds[v.sound].samples;
-    const auto i = static_cast<std::size_t>(v.position);
-    if (i >= samples.size()) return 0;
-    const float frac = static_cast<float>(v.position - static_cast<double>(i));
-    const float next = i + 1 < samples.size() ? samples[i + 1] : 0.f;
-    v.position += v.pitch;
-    return (samples[i] + (next - samples[i]) * frac) * v.volume;
-}
-
 void Mixer::SetMusic(int id) {
     if (id >= static_cast<int>(_tracks.size())) id = -1;
     if (id == _music) return;
@@ -112,13 +102,24 @@ float Mixer::Limit(float x) {
 
 void Mixer::Mix(float* out, int frames) {
     const float effectsTarget = _effectsMuted ? 0.f : 1.f, musicTarget = _musicMuted ? 0.f : 1.f;
+    // A lambda rather than a member, so that it is inlined in the loop (members of a shared library
+    // can be interposed, which keeps the compiler from inlining them).
+    auto nextSample = [this](Voice& v) {
+        const auto& samples = _sounds[v.sound].samples;
+        const auto i = static_cast<std::size_t>(v.position);
+        if (i >= samples.size()) return 0.f;
+        const float frac = static_cast<float>(v.position - static_cast<double>(i));
+        const float next = i + 1 < samples.size() ? samples[i + 1] : 0.f;
+        v.position += v.pitch;
+        return (samples[i] + (next - samples[i]) * frac) * v.volume;
+    };
     for (int f = 0; f < frames; ++f) {
         _effectsGain += std::clamp(effectsTarget - _effectsGain, -_muteStep, _muteStep);
         _musicGain += std::clamp(musicTarget - _musicGain, -_muteStep, _muteStep);
         float effects = 0;
-        for (auto& v : _voices) effects += NextVoiceSample(v);
+        for (auto& v : _voices) effects += nextSample(v);
         for (auto& v : _fading) {
-            effects += NextVoiceSample(v);
+            effects += nextSample(v);
             v.volume = std::max(0.f, v.volume - v.fade);
         }
         const float music = NextMusicSample(_musicVoices[0]) + NextMusicSample(_musicVoices[1]);

@@ -73,7 +73,6 @@ private:
     /// Restarts `slot` as `voice`; what it played fades out over a few milliseconds instead of
     /// stopping dead, which would click.
     void Replace(Voice& slot, const Voice& voice);
-    float NextVoiceSample(Voice& v);
     float NextMusicSample(MusicVoice& m);
     float Limit(float x);
 
