@@ -11,6 +11,7 @@
 
 #include "engine/animation/animation_library.h"
 #include "engine/assets/asset_database.h"
+#include "engine/audio/audio_service.h"
 #include "engine/core/log.h"
 #include "engine/core/paths.h"
 #include "engine/core/scene.h"
@@ -78,6 +79,11 @@ void CheckFile(engine::World& world, const std::string& file) {
     auto json = assets.Json(file);
     if (!json) return;  // the parse error is reported already
     CheckNamedFiles(file, *json, "");
+    if (StartsWith(file, "data/audio/")) {
+        // The sound and music descriptions are checked as the audio service reads them (all at once).
+        world.Service<engine::audio::AudioService>().LoadDescriptions();
+        return;
+    }
     if (file == "project.json" || IsPlainJson(file)) return;  // the project was read when the database started
     if (file == "data/haptics/rumble.json") {  // the window back end's preset table, not a data asset
         engine::render::ReadRumbleTable(assets.FullPath(file));

@@ -8,6 +8,7 @@
 
 #include "app/run_report.h"
 #include "engine/assets/asset_database.h"
+#include "engine/audio/audio_service.h"
 #include "engine/core/launch_options.h"
 #include "engine/core/log.h"
 #include "engine/core/pending_work.h"
@@ -131,10 +132,28 @@ void GameRunner::StartPlatform() {
         _limiter.emplace(frameRate);
         engine::Log::Info(fmt::format("Vsync is not in effect; frames are paced to {} per second", frameRate));
     }
+    StartAudio();
     if (_options.frames)
         _frameLimit = *_options.frames;
     else if (_simulatedClock && !_options.seconds && !_options.sessions)
         _frameLimit = kDefaultHeadlessFrames;
+}
+
+void GameRunner::StartAudio() {
+    auto& audio = _world->Service<engine::audio::AudioService>();
+    _world->reportWriters.push_back([&audio](nlohmann::json& report) {
+        report["audio"] = {{"output", audio.CurrentOutput() == engine::audio::AudioService::Output::Device ? "device"
+                                                                                                       : "none"},
+                           {"plays", audio.PlayCounts()}};
+    });
+    // Headless runs and the offscreen driver's screenshot runs stay silent and open nothing, unless
+    // SDL_AUDIODRIVER names a driver: SDL's file-writing one ("disk") records a run's sound.
+    const char* asked = std::getenv("SDL_AUDIODRIVER");
+    const char* video = std::getenv("SDL_VIDEODRIVER");
+    const bool realWindow = _platform && !(video && std::string(video) == "offscreen");
+    if (!realWindow && !(asked && *asked)) return;
+    // On the simulated clock each frame's samples are handed over after it, so the sound keeps to game time.
+    audio.Start(engine::audio::AudioService::Output::Device, _simulatedClock);
 }
 
 std::string GameRunner::GlProfile() const {
@@ -213,6 +232,11 @@ bool GameRunner::Tick(Clock::time_point& last) {
     }
     if (!_platform->PumpEvents(*_world)) return false;  // the window was closed
     auto now = Clock::now();
+    if (_platform->Paused() != _audioPaused) {
+        // Away from the app nothing is heard; the sound goes on where it was on return.
+        _audioPaused = _platform->Paused();
+        _world->Service<engine::audio::AudioService>().SetPaused(_audioPaused);
+    }
     if (_platform->Paused()) {
         // The clock holds: the time spent paused never reaches the game.
         last = now;

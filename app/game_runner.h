@@ -59,6 +59,9 @@ private:
     /// --gl, else project.json's glProfile ("core" or "es"); "core" when absent, and after an error line
     /// for any other value.
     std::string GlProfile() const;
+    /// The audio output: an SDL device for a window on a screen, or where SDL_AUDIODRIVER names a
+    /// driver; none (silent, nothing opened) otherwise. The report gets "audio": output and plays by name.
+    void StartAudio();
     void Loop();
     /// One pass of the loop; false when the run should end.
     bool Tick(std::chrono::steady_clock::time_point& last);
@@ -78,6 +81,7 @@ private:
     std::int64_t _frameLimit = -1;  ///< -1: none
     double _realSeconds = 0;
     bool _simulatedClock = true;
+    bool _audioPaused = false;
 };
 
 /// Whether a display (or an explicit SDL video driver) is there to open a window on.

@@ -10,7 +10,10 @@ namespace Vortanix {
 
 void Collector::OnTriggerEnter(engine::physics::Collider& other) {
     if (other.Owner().Tag() != "Collectable") return;
-    if (auto* collectable = Utils::FindComponentSelfOrParent<Collectable>(&other.Owner())) collectable->Collect();
+    auto* collectable = Utils::FindComponentSelfOrParent<Collectable>(&other.Owner());
+    if (!collectable || collectable->isCollected) return;
+    collectable->Collect();
+    OnCollected.Raise(*collectable);
 }
 
 }  // namespace Vortanix

@@ -118,6 +118,7 @@ void Enemy::OnDeath() {
     if (IWaveSpawner* spawner = IWaveSpawner::Current()) spawner->EnemyDied(*this);
     _isDead = true;
     GetWorld().Service<EnemyReport>().CountDeath();
+    GetWorld().Service<EnemyReport>().Died.Raise(*this);
     DropRewards();
     if (IWaveSpawner* spawner = IWaveSpawner::Current()) spawner->RemoveEnemy(*this);
 }
