@@ -87,9 +87,11 @@ TEST(AudioRun, TheDiskDriverRecordsAFightLouderThanTheIdleMenusAndNothingClips) 
         EXPECT_EQ(run->report["audio"]["output"], "device");
         EXPECT_EQ(FullScaleSamples(run->samples), 0);
     }
-    // Every frame's sound reaches the file (the driver writes whole buffers, so a little over).
-    EXPECT_NEAR(static_cast<double>(idle.samples.size()) / kRate, 3.0, 0.05);
-    EXPECT_NEAR(static_cast<double>(fight.samples.size()) / kRate, 5.0, 0.05);
+    // Every frame's sound reaches the file (the driver writes whole buffers, so a little over). Sound
+    // runs on unscaled time, a headless frame being 1/60 s of it: a hit-stop stretches the fight's
+    // frames past its 5 s of game time.
+    for (const AudioRun* run : {&idle, &fight})
+        EXPECT_NEAR(static_cast<double>(run->samples.size()) / kRate, run->report["frames"].get<double>() / 60, 0.05);
 
     const auto& plays = fight.report["audio"]["plays"];
     EXPECT_GT(plays.value("shot_rifle", 0), 0) << plays.dump();
