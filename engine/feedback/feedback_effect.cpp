@@ -10,6 +10,7 @@ EffectKind EffectKindNamed(const std::string& name) {
     if (name == "flash") return EffectKind::Flash;
     if (name == "timeFreeze") return EffectKind::TimeFreeze;
     if (name == "haptic") return EffectKind::Haptic;
+    if (name == "sound") return EffectKind::Sound;
     return EffectKind::Unknown;
 }
 
@@ -28,4 +29,7 @@ ENGINE_TYPE(engine::feedback::FeedbackEffect, "FeedbackEffect") {
     t.Field("timeScale", &E::timeScale).AtLeast(0.001).AtMost(1);
     t.Field("target", &E::target);
     t.Field("preset", &E::preset);
+    t.Field("sound", &E::sound);
+    t.Field("volume", &E::volume).AtLeast(0);
+    t.Field("pitch", &E::pitch).Above(0);
 }

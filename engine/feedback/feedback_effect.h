@@ -9,9 +9,9 @@
 namespace engine::feedback {
 
 /// What an effect does, named in data by FeedbackEffect::kind.
-enum class EffectKind { Unknown, CameraShake, ScalePunch, Flash, TimeFreeze, Haptic };
+enum class EffectKind { Unknown, CameraShake, ScalePunch, Flash, TimeFreeze, Haptic, Sound };
 
-/// The kind named by `name` ("cameraShake", "scalePunch", "flash", "timeFreeze", "haptic");
+/// The kind named by `name` ("cameraShake", "scalePunch", "flash", "timeFreeze", "haptic", "sound");
 /// Unknown for any other text.
 EffectKind EffectKindNamed(const std::string& name);
 
@@ -23,6 +23,7 @@ EffectKind EffectKindNamed(const std::string& name);
 ///  - "flash": a full-screen overlay of `color` (its alpha is the start opacity) fades out over `duration`.
 ///  - "timeFreeze": the time scale is held at `timeScale` for `duration` seconds of unscaled time.
 ///  - "haptic": the haptics service plays `preset`.
+///  - "sound": the audio service plays the sound named `sound` at `volume` and `pitch`.
 /// Every effect starts `delay` seconds of unscaled time after Play, and runs on unscaled time, so a
 /// freeze does not hold the other effects.
 struct FeedbackEffect {
@@ -37,6 +38,9 @@ struct FeedbackEffect {
     float timeScale = 0.02f;          ///< time scale while frozen [Limits: 0.001..1]
     Ref<SceneObject> target;          ///< scalePunch target; empty: the player's object
     services::HapticPreset preset = services::HapticPreset::LightImpact;
+    std::string sound;   ///< sound name (sound)
+    float volume = 1;    ///< gain, 1 = as described (sound)
+    float pitch = 1;     ///< playback rate (sound)
 };
 
 }  // namespace engine::feedback

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "engine/audio/audio_service.h"
 #include "engine/core/log.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/type_registry.h"
@@ -49,6 +50,7 @@ void FeedbackPlayer::Start(std::size_t index) {
         case EffectKind::TimeFreeze: director.Freeze(e.timeScale, e.duration); break;
         case EffectKind::Haptic: GetWorld().Service<services::Haptics>().Play(e.preset); break;
         case EffectKind::ScalePunch: PunchScale(index); break;
+        case EffectKind::Sound: GetWorld().Service<audio::AudioService>().Play(e.sound, e.volume, e.pitch); break;
         case EffectKind::Unknown: break;
     }
 }

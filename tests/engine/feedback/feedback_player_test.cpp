@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/audio/audio_service.h"
 #include "engine/core/world.h"
 #include "engine/feedback/feedback_director.h"
 #include "engine/feedback/feedback_player.h"
@@ -194,6 +195,20 @@ TEST(FeedbackPlayer, UnknownKindIsReportedOnceWithTheObjectAndSkipped) {
     auto& played = f.tw.world.Service<engine::services::Haptics>().played;
     EXPECT_EQ(std::vector<HapticPreset>(played.begin(), played.end()),
               (std::vector<HapticPreset>{HapticPreset::HeavyImpact, HapticPreset::HeavyImpact}));
+}
+
+TEST(FeedbackPlayer, SoundEffectPlaysItsSoundThroughTheAudioService) {
+    Feel f;
+    FeedbackEffect sound = Effect("sound");
+    sound.sound = "coin";
+    sound.pitch = 1.2f;
+    auto* p = f.Player({sound});
+    p->Play();
+    f.tw.Step();
+    const auto& plays = f.tw.world.Service<engine::audio::AudioService>().PlayCounts();
+    ASSERT_EQ(plays.count("coin"), 1u);
+    EXPECT_EQ(plays.at("coin"), 1);
+    EXPECT_EQ(f.tw.ErrorCount(), 0);
 }
 
 TEST(FeedbackPlayer, DelayedEffectStartsAfterItsDelayEvenWhenThePlayerIsGone) {
