@@ -29,23 +29,36 @@ struct ObjectInfo {
     bool known = false;
 };
 
+/// Fills in the layers of a collider's own object or a body alone (true), or nothing for another
+/// object (false): what LayersMeet reads, without the rest of Describe.
+bool ReadLayers(const btCollisionObject* o, ObjectInfo& info) {
+    if (o->getUserIndex() == 1) {
+        const auto* c = static_cast<const Collider*>(o->getUserPointer());
+        info.layerBits = 1u << c->CachedLayer();
+        info.collideMask = c->CachedCollideMask();
+        return true;
+    }
+    if (o->getUserIndex() == 2) {
+        const auto* b = static_cast<const Rigidbody*>(o->getUserPointer());
+        info.layerBits = b->LayerBits();
+        info.collideMask = b->CollideMask();
+        return true;
+    }
+    return false;
+}
+
 ObjectInfo Describe(const btCollisionObject* o) {
     ObjectInfo info;
+    info.known = ReadLayers(o, info);
     if (o->getUserIndex() == 1) {
         auto* c = static_cast<Collider*>(o->getUserPointer());
-        info.known = true;
         info.collider = c;
         info.body = c->AttachedRigidbody();
         info.trigger = o->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE;
-        info.layerBits = 1u << c->CachedLayer();
-        info.collideMask = c->CachedCollideMask();
     } else if (o->getUserIndex() == 2) {
         auto* b = static_cast<Rigidbody*>(o->getUserPointer());
-        info.known = true;
         info.body = b;
         info.dynamic = !b->IsKinematic();
-        info.layerBits = b->LayerBits();
-        info.collideMask = b->CollideMask();
         info.solidless = info.layerBits == 0;
     }
     return info;
@@ -86,8 +99,11 @@ struct PairFilter : btOverlapFilterCallback {
         // Layers that never meet keep a pair out of the cache too (a detection sphere that sees one
         // layer among a crowd of another): the narrow phase's own test of them stays the one that
         // counts, and an object whose layers change is looked at again (PhysicsWorld::Refilter).
-        const ObjectInfo a = Describe(o0), b = Describe(o1);
-        if (a.known && b.known && !LayersMeet(a, b)) return false;
+        // Those crowds make this the next commonest outcome, so it is read before the rest.
+        ObjectInfo a, b;
+        if (ReadLayers(o0, a) && ReadLayers(o1, b) && !LayersMeet(a, b)) return false;
+        a = Describe(o0);
+        b = Describe(o1);
         return PairWanted(a, b);
     }
 };
