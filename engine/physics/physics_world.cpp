@@ -29,23 +29,36 @@ struct ObjectInfo {
     bool known = false;
 };
 
+/// Fills in the layers of a collider's own object or a body alone (true), or nothing for another
+/// object (false): what LayersMeet reads, without the rest of Describe.
+bool ReadLayers(const btCollisionObject* o, ObjectInfo& info) {
+    if (o->getUserIndex() == 1) {
+        const auto* c = static_cast<const Collider*>(o->getUserPointer());
+        info.layerBits = 1u << c->CachedLayer();
+        info.collideMask = c->CachedCollideMask();
+        return true;
+    }
+    if (o->getUserIndex() == 2) {
+        const auto* b = static_cast<const Rigidbody*>(o->getUserPointer());
+        info.layerBits = b->LayerBits();
+        info.collideMask = b->CollideMask();
+        return true;
+    }
+    return false;
+}
+
 ObjectInfo Describe(const btCollisionObject* o) {
     ObjectInfo info;
+    info.known = ReadLayers(o, info);
     if (o->getUserIndex() == 1) {
         auto* c = static_cast<Collider*>(o->getUserPointer());
-        info.known = true;
         info.collider = c;
         info.body = c->AttachedRigidbody();
         info.trigger = o->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE;
-        info.layerBits = 1u << c->CachedLayer();
-        info.collideMask = c->CachedCollideMask();
     } else if (o->getUserIndex() == 2) {
         auto* b = static_cast<Rigidbody*>(o->getUserPointer());
-        info.known = true;
         info.body = b;
         info.dynamic = !b->IsKinematic();
-        info.layerBits = b->LayerBits();
-        info.collideMask = b->CollideMask();
         info.solidless = info.layerBits == 0;
     }
     return info;
@@ -86,8 +99,11 @@ struct PairFilter : btOverlapFilterCallback {
         // Layers that never meet keep a pair out of the cache too (a detection sphere that sees one
         // layer among a crowd of another): the narrow phase's own test of them stays the one that
         // counts, and an object whose layers change is looked at again (PhysicsWorld::Refilter).
-        const ObjectInfo a = Describe(o0), b = Describe(o1);
-        if (a.known && b.known && !LayersMeet(a, b)) return false;
+        // Those crowds make this the next commonest outcome, so it is read before the rest.
+        ObjectInfo a, b;
+        if (ReadLayers(o0, a) && ReadLayers(o1, b) && !LayersMeet(a, b)) return false;
+        a = Describe(o0);
+        b = Describe(o1);
         return PairWanted(a, b);
     }
 };
@@ -184,6 +200,105 @@ bool SimpleTriggerTouches(const btCollisionObject* o0, const btCollisionObject* 
     return true;
 }
 
+/// Squared distance from `p` to the box of half extents `h` centred on the origin (0 inside).
+float SquaredDistanceToBox(const btVector3& p, const btVector3& h) {
+    float sum = 0;
+    for (int i = 0; i < 3; ++i) {
+        const float out = btFabs(p[i]) - h[i];
+        if (out > 0) sum += out * out;
+    }
+    return sum;
+}
+
+/// Squared distance from the segment [a, b] to the box of half extents `h` centred on the origin.
+/// Between the points where the segment crosses the planes of the box's faces, the squared distance is
+/// one quadratic, whose least value on that piece is found exactly.
+float SquaredSegmentToBox(const btVector3& a, const btVector3& b, const btVector3& h) {
+    const btVector3 d = b - a;
+    float cuts[8] = {0, 1};
+    int n = 2;
+    for (int i = 0; i < 3; ++i) {
+        if (btFabs(d[i]) < 1e-12f) continue;
+        for (const float face : {-h[i], h[i]}) {
+            const float t = (face - a[i]) / d[i];
+            if (t > 0 && t < 1) cuts[n++] = t;
+        }
+    }
+    for (int i = 1; i < n; ++i)  // at most eight
+        for (int j = i; j > 0 && cuts[j - 1] > cuts[j]; --j) std::swap(cuts[j - 1], cuts[j]);
+    float best = btMin(SquaredDistanceToBox(a, h), SquaredDistanceToBox(b, h));
+    for (int k = 0; k + 1 < n; ++k) {
+        const float t0 = cuts[k], t1 = cuts[k + 1];
+        if (t1 <= t0) continue;
+        const btVector3 mid = a + d * (0.5f * (t0 + t1));
+        float quadratic = 0, linear = 0;
+        for (int i = 0; i < 3; ++i) {
+            if (btFabs(mid[i]) <= h[i]) continue;  // inside this slab over the whole piece
+            const float face = mid[i] > 0 ? h[i] : -h[i];
+            quadratic += d[i] * d[i];
+            linear += 2 * d[i] * (a[i] - face);
+        }
+        const float t = quadratic > 0 ? btClamped(-linear / (2 * quadratic), t0, t1) : t0;
+        best = btMin(best, SquaredDistanceToBox(a + d * t, h));
+    }
+    return best;
+}
+
+/// The touching colliders of a trigger pair made of a box and a sphere, a capsule, or a body built of
+/// those, tested exactly as SimpleTriggerTouches does; false (nothing appended) for other shapes. The
+/// edge volumes and rams that are boxes meet a crowd of capsules.
+bool BoxTriggerTouches(const btCollisionObject* o0, const btCollisionObject* o1,
+                       std::vector<ContactTracker::Touch>& touches) {
+    const btCollisionShape* s0 = o0->getCollisionShape();
+    const btCollisionShape* s1 = o1->getCollisionShape();
+    if (!s0 || !s1) return false;
+    if (s0->getShapeType() != BOX_SHAPE_PROXYTYPE) {
+        std::swap(o0, o1);
+        std::swap(s0, s1);
+        if (s0->getShapeType() != BOX_SHAPE_PROXYTYPE) return false;
+    }
+    auto* box = static_cast<Collider*>(s0->getUserPointer());
+    if (!box) return false;
+    auto roundish = [](const btCollisionShape& shape) {
+        return shape.getShapeType() == SPHERE_SHAPE_PROXYTYPE || shape.getShapeType() == CAPSULE_SHAPE_PROXYTYPE;
+    };
+    const btTransform& boxFrame = o0->getWorldTransform();
+    const btVector3 half = static_cast<const btBoxShape*>(s0)->getHalfExtentsWithMargin();
+    auto touching = [&](const btCollisionShape& shape, const btTransform& frame) {
+        btVector3 a = frame.getOrigin(), b = a;
+        float radius;
+        if (shape.getShapeType() == SPHERE_SHAPE_PROXYTYPE) {
+            radius = static_cast<const btSphereShape&>(shape).getRadius();
+        } else {
+            const auto& capsule = static_cast<const btCapsuleShape&>(shape);
+            const btVector3 axis = frame.getBasis().getColumn(capsule.getUpAxis()) * capsule.getHalfHeight();
+            a -= axis;
+            b += axis;
+            radius = capsule.getRadius();
+        }
+        const float reach = radius + ContactTracker::kTouchDistance;
+        return SquaredSegmentToBox(boxFrame.invXform(a), boxFrame.invXform(b), half) <= reach * reach;
+    };
+    if (!s1->isCompound()) {
+        auto* other = static_cast<Collider*>(s1->getUserPointer());
+        if (!other || !roundish(*s1)) return false;
+        if (touching(*s1, o1->getWorldTransform())) touches.push_back({box, other});
+        return true;
+    }
+    const auto* compound = static_cast<const btCompoundShape*>(s1);
+    const int n = compound->getNumChildShapes();
+    for (int i = 0; i < n; ++i)
+        if (!roundish(*compound->getChildShape(i))) return false;
+    for (int i = 0; i < n; ++i) {
+        const btCollisionShape* child = compound->getChildShape(i);
+        auto* other = static_cast<Collider*>(child->getUserPointer());
+        if (!other || !ChildPairWanted(s0, child)) continue;
+        if (touching(*child, o1->getWorldTransform() * compound->getChildTransform(i)))
+            touches.push_back({box, other});
+    }
+    return true;
+}
+
 /// Layers are checked per step rather than when the broadphase pair is made, so a layer change
 /// counts from the next step; a pair whose layers do not meet loses its contact points.
 void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info) {
@@ -195,8 +310,9 @@ void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, con
         return;
     }
     // Trigger pairs of simple shapes skip the narrow phase; the tracker hears of them directly.
+    auto& touches = static_cast<Dispatcher&>(dispatcher).touches;
     if (a.known && b.known && (a.trigger || b.trigger) &&
-        SimpleTriggerTouches(o0, o1, static_cast<Dispatcher&>(dispatcher).touches)) {
+        (SimpleTriggerTouches(o0, o1, touches) || BoxTriggerTouches(o0, o1, touches))) {
         ClearManifolds(pair);
         return;
     }

@@ -241,13 +241,19 @@ TEST(ArenaContentTest, TopSpeedRisesWithEachSpeedUpgradeUpToMaxSpeedAndTheCamera
     EXPECT_NEAR(fov->_speedRange.y, maxSpeed, 0.5f) << "the widest view is reached at the top speed";
 }
 
-/// Remembers when the car last touched each obstacle (contacts arrive once per physics step).
+/// Remembers when the car last touched each obstacle (contacts arrive once per physics step), by its
+/// body or by a wheel standing on it: a car that has climbed an obstacle's edge is held by it too.
 struct ObstacleContacts : engine::Component {
     std::map<const engine::physics::Collider*, double> lastTouch;
-    void OnCollisionEnter(const engine::physics::Collision& c) override { Note(c); }
-    void OnCollisionStay(const engine::physics::Collision& c) override { Note(c); }
-    void Note(const engine::physics::Collision& c) {
-        if (c.collider && c.collider->Owner().Tag() == "Obstacle") lastTouch[c.collider] = GetWorld().GetTime().GameTimeExact();
+    void OnCollisionEnter(const engine::physics::Collision& c) override { Note(c.collider); }
+    void OnCollisionStay(const engine::physics::Collision& c) override { Note(c.collider); }
+    void OnPhysicsStep() override {
+        if (auto* car = GetComponent<engine::vehicle::VehicleController>())
+            for (const auto& wheel : car->Wheels())
+                if (wheel.grounded) Note(wheel.groundCollider.Get());
+    }
+    void Note(const engine::physics::Collider* c) {
+        if (c && c->Owner().Tag() == "Obstacle") lastTouch[c] = GetWorld().GetTime().GameTimeExact();
     }
     bool TouchedSince(const engine::physics::Collider* c, double t) const {
         auto it = lastTouch.find(c);
@@ -256,10 +262,11 @@ struct ObstacleContacts : engine::Component {
 };
 
 /// One way of driving into an obstacle: the heading is `offNormal` degrees away from straight into
-/// the face whose outward normal is `normal`, aimed at `aim`.
+/// the face whose outward normal is `normal`, aimed at `aim`. The obstacle is the `obstacle`-th object
+/// tagged "Obstacle", so the same approach can be driven in another load of the arena.
 struct Approach {
     std::string name;
-    const engine::physics::Collider* obstacle = nullptr;
+    std::size_t obstacle = 0;
     engine::Vec3 aim{0};
     engine::Vec3 normal{0};
     float offNormal = 0;
@@ -284,10 +291,18 @@ bool PathIsClear(engine::World& w, engine::Vec3 aim, engine::Vec3 heading, float
     return true;
 }
 
+/// The collider of the `index`-th object tagged "Obstacle" (null if it has none).
+const engine::physics::Collider* Obstacle(engine::World& w, std::size_t index) {
+    const auto obstacles = w.FindObjectsWithTag("Obstacle");
+    return index < obstacles.size() ? obstacles[index]->GetComponent<engine::physics::Collider>() : nullptr;
+}
+
 /// Every obstacle of the arena, head-on and at a slant, from a side with room to drive up.
 std::vector<Approach> Approaches(engine::World& w, float runUp) {
     std::vector<Approach> out;
-    for (engine::SceneObject* o : w.FindObjectsWithTag("Obstacle")) {
+    const auto obstacles = w.FindObjectsWithTag("Obstacle");
+    for (std::size_t index = 0; index < obstacles.size(); ++index) {
+        engine::SceneObject* o = obstacles[index];
         auto* collider = o->GetComponent<engine::physics::Collider>();
         if (!collider) continue;
         const engine::Vec3 centre = o->GetTransform().Position();
@@ -306,7 +321,7 @@ std::vector<Approach> Approaches(engine::World& w, float runUp) {
                 for (float sign : {1.f, -1.f}) {
                     engine::Vec3 heading = RotateY(-normal, sign * offNormal);
                     if (!PathIsClear(w, hit.point, heading, runUp, collider)) continue;
-                    out.push_back({o->Name() + " at " + std::to_string(int(offNormal)), collider, hit.point, normal, sign * offNormal});
+                    out.push_back({o->Name() + " at " + std::to_string(int(offNormal)), index, hit.point, normal, sign * offNormal});
                     found = true;
                     break;
                 }
@@ -318,29 +333,33 @@ std::vector<Approach> Approaches(engine::World& w, float runUp) {
 }
 
 TEST(ArenaContentTest, CarPressedIntoAnyObstacleBacksOutTowardTheStick) {
-    Arena a;
-    ASSERT_NE(a.player, nullptr);
-    engine::World& w = a.tw.world;
-    auto* joystick = JoystickController::Instance();
-    auto* body = a.player->Body();
-    auto* contacts = a.player->Owner().AddComponent<ObstacleContacts>();
-    ASSERT_TRUE(joystick && body);
-    const float radius = joystick->CenterHeight() * 1920;
-    const engine::Vec2 centre(540, 900);
-    auto stick = [&](engine::Vec3 dir) {
-        engine::Vec2 finger = centre + engine::Vec2(dir.x, dir.z) * radius * 2.f;
-        joystick->HandleFingerUpdate(finger, {0, 0});
-    };
-    auto frameWith = [&](engine::Vec3 dir) {
-        stick(dir);
-        a.tw.Step();
-    };
-
     const float runUp = 5.f;
-    const std::vector<Approach> cases = Approaches(w, runUp + 2.f);
+    std::vector<Approach> cases;
+    {
+        Arena probe;
+        ASSERT_NE(probe.player, nullptr);
+        cases = Approaches(probe.tw.world, runUp + 2.f);
+    }
     ASSERT_FALSE(cases.empty());
+    // Each approach in a fresh load of the arena, so that no case inherits the car's state, the wave's
+    // progress or the clock from the one before it.
     for (const Approach& c : cases) {
         SCOPED_TRACE(c.name);
+        Arena a;
+        ASSERT_NE(a.player, nullptr);
+        engine::World& w = a.tw.world;
+        auto* joystick = JoystickController::Instance();
+        auto* body = a.player->Body();
+        auto* contacts = a.player->Owner().AddComponent<ObstacleContacts>();
+        const engine::physics::Collider* obstacle = Obstacle(w, c.obstacle);
+        ASSERT_TRUE(joystick && body && obstacle);
+        const float radius = joystick->CenterHeight() * 1920;
+        const engine::Vec2 centre(540, 900);
+        auto frameWith = [&](engine::Vec3 dir) {
+            joystick->HandleFingerUpdate(centre + engine::Vec2(dir.x, dir.z) * radius * 2.f, {0, 0});
+            a.tw.Step();
+        };
+
         const engine::Vec3 heading = RotateY(-c.normal, c.offNormal);
         // At speed toward the obstacle, its nose runUp short of the face.
         engine::Vec3 start = c.aim - heading * (runUp + 1.6f);
@@ -361,20 +380,18 @@ TEST(ArenaContentTest, CarPressedIntoAnyObstacleBacksOutTowardTheStick) {
         const double flip = w.GetTime().GameTimeExact();
         const engine::Vec3 pressedAt = a.Position();
         if (c.offNormal == 0) {
-            EXPECT_TRUE(contacts->TouchedSince(c.obstacle, flip - 0.1)) << "pressed against it";
+            EXPECT_TRUE(contacts->TouchedSince(obstacle, flip - 0.1)) << "pressed against it";
         }
         double freedAfter = -1;
         while (w.GetTime().GameTimeExact() < flip + 1.5 && freedAfter < 0) {
             frameWith(c.normal);
             const double now = w.GetTime().GameTimeExact();
-            const bool free = !contacts->TouchedSince(c.obstacle, now - 0.1);
+            const bool free = !contacts->TouchedSince(obstacle, now - 0.1);
             const bool moving = glm::dot(body->Velocity(), c.normal) >= 1.f;
             const bool gone = glm::dot(a.Position() - pressedAt, c.normal) >= 0.5f;
             if (free && moving && gone) freedAfter = now - flip;
         }
         EXPECT_GE(freedAfter, 0) << "still stuck 1.5 s after the stick pointed away";
-        joystick->HandleFingerUp();
-        contacts->lastTouch.clear();
     }
 }
 
