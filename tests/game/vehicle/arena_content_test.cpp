@@ -28,6 +28,7 @@
 #include "game/enemies/health/health_controller.h"
 #include "game/vehicle/camera_fov_controller.h"
 #include "game/vehicle/car_parts.h"
+#include "game/vehicle/arena_keeper.h"
 #include "game/vehicle/car_joystick_binder.h"
 #include "game/vehicle/joystick_controller.h"
 #include "game/vehicle/persistant_data.h"
@@ -193,7 +194,8 @@ TEST(ArenaContentTest, TopSpeedRisesWithEachSpeedUpgradeUpToMaxSpeedAndTheCamera
     ASSERT_GT(upgrade.uses, 0);
     Arena a;
     ASSERT_NE(a.player, nullptr);
-    // A long straight road beside the arena.
+    // A long straight road beside the arena (so the car may be outside it).
+    a.player->Owner().GetComponent<Vortanix::ArenaKeeper>()->SetEnabled(false);
     auto& road = a.tw.Create("road");
     road.GetTransform().SetPosition({200, -0.5f, 0});
     road.AddComponent<engine::physics::BoxCollider>()->size = {20, 1, 700};
