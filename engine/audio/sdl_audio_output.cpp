@@ -64,7 +64,13 @@ void SdlAudioOutput::Fill(std::int16_t* out, int frames) {
     int done = 0;
     while (done < frames) {
         _changed.wait(lock, [&] { return !_queue.empty() || _closing; });
-        if (_queue.empty()) break;  // closing: the rest is silence
+        if (_queue.empty()) {
+            // Closing: the rest is silence. Hold this last buffer back a moment, so that the device
+            // learns of its shutdown before it asks again: a driver that writes as fast as it is fed
+            // (SDL's file writer) would otherwise add silence until the close comes through.
+            _changed.wait_for(lock, std::chrono::milliseconds(100), [] { return false; });
+            break;
+        }
         const int n = std::min<int>(frames - done, static_cast<int>(_queue.size()));
         std::copy_n(_queue.begin(), n, out + done);
         _queue.erase(_queue.begin(), _queue.begin() + n);

@@ -112,8 +112,11 @@ bool SdlPlatform::Start(World& world) {
     }
     world.Service<RenderScene>();
     world.Service<input::InputSystem>().SetScreenSize(DrawableSize());
-    _rumble = std::make_unique<SdlRumble>(
-        world, ReadRumbleTable(world.Service<AssetDatabase>().FullPath("data/haptics/rumble.json")));
+    // Offscreen runs (screenshots, tests) have no player holding a device, and looking for one starts
+    // SDL's device threads for nothing.
+    if (std::string(VideoDriver()) != "offscreen")
+        _rumble = std::make_unique<SdlRumble>(
+            world, ReadRumbleTable(world.Service<AssetDatabase>().FullPath("data/haptics/rumble.json")));
     return true;
 }
 

@@ -120,7 +120,9 @@ TEST(RemoteConfigClient, FailedFetchesFallBackToTheKeptAnswerOrTheDefaults) {
                 res.set_content(k.body, "application/json");
             });
             Fetch f;
-            f.client.SetTimeout(std::chrono::milliseconds(150));
+            // Short only where the timeout is the case: a loaded machine can take longer than that to
+            // pass a 9 MB answer through, which would turn the size-cap case into a timeout.
+            f.client.SetTimeout(k.slow ? std::chrono::milliseconds(150) : std::chrono::milliseconds(10000));
             if (withCache) std::ofstream(f.Cache()) << R"({"kept": 7})";
             ConfigResponse r = f.Run(server.Url());
             EXPECT_EQ(r.requestOrigin, withCache ? ConfigOrigin::Cached : ConfigOrigin::Default);
