@@ -65,6 +65,13 @@ double Rms(const std::vector<std::int16_t>& s, double from, double to) {
     return b > a ? std::sqrt(sum / double(b - a)) / 32768.0 : 0;
 }
 
+/// The index just past the last sample that is not silence.
+std::size_t LastSound(const std::vector<std::int16_t>& s) {
+    std::size_t end = s.size();
+    while (end > 0 && s[end - 1] == 0) --end;
+    return end;
+}
+
 int FullScaleSamples(const std::vector<std::int16_t>& s) {
     return static_cast<int>(std::count_if(s.begin(), s.end(), [](std::int16_t x) { return x >= 32767 || x <= -32767; }));
 }
@@ -87,11 +94,16 @@ TEST(AudioRun, TheDiskDriverRecordsAFightLouderThanTheIdleMenusAndNothingClips) 
         EXPECT_EQ(run->report["audio"]["output"], "device");
         EXPECT_EQ(FullScaleSamples(run->samples), 0);
     }
-    // Every frame's sound reaches the file (the driver writes whole buffers, so a little over). Sound
-    // runs on unscaled time, a headless frame being 1/60 s of it: a hit-stop stretches the fight's
-    // frames past its 5 s of game time.
-    for (const AudioRun* run : {&idle, &fight})
-        EXPECT_NEAR(static_cast<double>(run->samples.size()) / kRate, run->report["frames"].get<double>() / 60, 0.05);
+    // Every frame's sound reaches the file, and the sound ends with the last frame (music plays
+    // throughout both runs). Sound runs on unscaled time, a headless frame being 1/60 s of it: a
+    // hit-stop stretches the fight's frames past its 5 s of game time. The driver may add silence
+    // after the end while the device closes, the more so on a busy machine, so the file's length is
+    // only a lower bound.
+    for (const AudioRun* run : {&idle, &fight}) {
+        const double played = run->report["frames"].get<double>() / 60;
+        EXPECT_GE(static_cast<double>(run->samples.size()) / kRate, played - 0.02);
+        EXPECT_NEAR(static_cast<double>(LastSound(run->samples)) / kRate, played, 0.05);
+    }
 
     const auto& plays = fight.report["audio"]["plays"];
     EXPECT_GT(plays.value("shot_rifle", 0), 0) << plays.dump();
