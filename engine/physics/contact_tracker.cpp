@@ -1,6 +1,7 @@
 #include "engine/physics/contact_tracker.h"
 
 #include <algorithm>
+#include <array>
 #include <iterator>
 
 #include "engine/core/scene_object.h"
@@ -28,20 +29,36 @@ Vec3 BodyVelocity(const Collider& c) {
     return b ? b->VelocityBeforeStep() : Vec3(0);
 }
 
-/// Calls `fn` on every live component of the collider's object and, when different, of its body's
-/// object; stops as soon as either collider of the pair is gone.
-template <class Fn>
-void ForTargets(Collider& self, const Ref<Collider>& a, const Ref<Collider>& b, Fn&& fn) {
-    SceneObject* objects[2] = {&self.Owner(), nullptr};
+/// The objects whose components hear the collider's contacts: its own and, when different, its body's.
+std::array<SceneObject*, 2> TargetObjects(Collider& self) {
+    std::array<SceneObject*, 2> objects{&self.Owner(), nullptr};
     if (Rigidbody* body = self.AttachedRigidbody(); body && &body->Owner() != &self.Owner())
         objects[1] = &body->Owner();
-    for (SceneObject* o : objects) {
+    return objects;
+}
+
+/// Whether any component of those objects overrides a contact hook (most colliders have none: a
+/// crowd's bodies, the floor), so the pair's side need not be built or walked.
+bool AnyListener(Collider& self) {
+    for (SceneObject* o : TargetObjects(self))
+        if (o)
+            for (const auto& c : o->Components())
+                if (c->ListensToContacts()) return true;
+    return false;
+}
+
+/// Calls `fn` on every live component of the collider's object and, when different, of its body's
+/// object that overrides a contact hook (the others would run only the empty defaults); stops as soon
+/// as either collider of the pair is gone.
+template <class Fn>
+void ForTargets(Collider& self, const Ref<Collider>& a, const Ref<Collider>& b, Fn&& fn) {
+    for (SceneObject* o : TargetObjects(self)) {
         if (!o) continue;
         Ref<SceneObject> alive(o);
         for (std::size_t i = 0; alive && i < o->Components().size(); ++i) {
             if (!a || !b) return;
             Component* c = o->Components()[i].get();
-            if (c->IsActiveAndEnabled()) fn(*c);
+            if (c->ListensToContacts() && c->IsActiveAndEnabled()) fn(*c);
         }
     }
 }
@@ -191,9 +208,11 @@ void ContactTracker::Forget(Collider& c) {
 
 void ContactTracker::Deliver(Phase phase, Collider& a, Collider& b, bool trigger,
                              const std::vector<ContactPoint>& pointsOfA) {
+    if (!AnyListener(a) && !AnyListener(b)) return;
     Ref<Collider> ga(&a), gb(&b);
     if (trigger) {
         auto call = [&](Collider& self, Collider& other) {
+            if (!ga || !gb || !AnyListener(self)) return;
             ForTargets(self, ga, gb, [&](Component& comp) {
                 switch (phase) {
                     case Phase::Enter: comp.OnTriggerEnter(other); break;
@@ -226,6 +245,7 @@ void ContactTracker::Deliver(Phase phase, Collider& a, Collider& b, bool trigger
         return col;
     };
     auto call = [&](Collider& self, Collider& other, bool mirrored) {
+        if (!ga || !gb || !AnyListener(self)) return;
         Collision col = makeCollision(self, other, mirrored);
         ForTargets(self, ga, gb, [&](Component& comp) {
             switch (phase) {
