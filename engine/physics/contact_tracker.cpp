@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <iterator>
 
 #include "engine/core/scene_object.h"
 #include "engine/physics/bullet_convert.h"
@@ -194,11 +193,18 @@ void ContactTracker::Forget(Collider& c) {
     if (std::none_of(_pairs.begin(), _pairs.end(),
                      [serial](const Pair& p) { return p.key.first == serial || p.key.second == serial; }))
         return;
+    // One pass that keeps the order of both the staying and the leaving pairs (a stable partition
+    // would take a temporary buffer each time a spent shot leaves).
     std::vector<Pair> leaving;
-    auto keep = std::stable_partition(_pairs.begin(), _pairs.end(),
-                                      [&](const Pair& p) { return !(p.a == &c || p.b == &c); });
-    std::move(keep, _pairs.end(), std::back_inserter(leaving));
-    _pairs.erase(keep, _pairs.end());
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < _pairs.size(); ++i) {
+        Pair& p = _pairs[i];
+        if (p.a == &c || p.b == &c)
+            leaving.push_back(std::move(p));
+        else if (kept++ != i)
+            _pairs[kept - 1] = std::move(p);
+    }
+    _pairs.resize(kept);
     // Called from the collider's OnDisabled, before a destroyed collider's handle is released, so
     // both sides are still there to hear the exit.
     for (auto& p : leaving)
@@ -208,11 +214,18 @@ void ContactTracker::Forget(Collider& c) {
 
 void ContactTracker::Deliver(Phase phase, Collider& a, Collider& b, bool trigger,
                              const std::vector<ContactPoint>& pointsOfA) {
-    if (!AnyListener(a) && !AnyListener(b)) return;
+    // Whether each side listens, found once: only a handler that ran can have changed the other side's
+    // components, so the second side is looked at again only then.
+    bool listens[2] = {AnyListener(a), AnyListener(b)};
+    if (!listens[0] && !listens[1]) return;
     Ref<Collider> ga(&a), gb(&b);
+    auto listening = [&](Collider& self) {
+        if (&self == &b && listens[0]) listens[1] = AnyListener(b);
+        return listens[&self == &b ? 1 : 0];
+    };
     if (trigger) {
         auto call = [&](Collider& self, Collider& other) {
-            if (!ga || !gb || !AnyListener(self)) return;
+            if (!ga || !gb || !listening(self)) return;
             ForTargets(self, ga, gb, [&](Component& comp) {
                 switch (phase) {
                     case Phase::Enter: comp.OnTriggerEnter(other); break;
@@ -245,7 +258,7 @@ void ContactTracker::Deliver(Phase phase, Collider& a, Collider& b, bool trigger
         return col;
     };
     auto call = [&](Collider& self, Collider& other, bool mirrored) {
-        if (!ga || !gb || !AnyListener(self)) return;
+        if (!ga || !gb || !listening(self)) return;
         Collision col = makeCollision(self, other, mirrored);
         ForTargets(self, ga, gb, [&](Component& comp) {
             switch (phase) {
