@@ -9,8 +9,10 @@
 // the crowd, their brains, damagers, part controllers and guns. Counters: meanMs, p95Ms, physicsMs and
 // crowdMs (bracketed around those phases' listeners), kitMs (the kits' own work before and after each
 // step), wheelsMs (the vehicles' wheel update inside the step: rays, suspension, tyre forces), and the
-// cars driving. The third argument sets the
-// wheels' ray search interval (0: the templates' own; 1: the whole world every step, for comparison).
+// cars driving; frontGrounded and rearGrounded, the share of steering and of other wheels on the ground
+// at the end of a frame. The third argument sets the wheels' ray search interval (0: the templates' own;
+// 1: the whole world every step, for comparison). VX_BENCH_ASSETS in the environment names another
+// assets folder (a copy with other tuning, for an A/B run with one binary).
 #include <BulletDynamics/Dynamics/btActionInterface.h>
 #include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>
@@ -18,6 +20,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <functional>
 #include <numeric>
 #include <vector>
@@ -134,7 +137,8 @@ struct CarHorde {
     /// `wheelSearch`: the cars' wheel-ray search interval (0: the templates' own).
     CarHorde(int people, int carCount, int wheelSearch) : _wheelSearch(wheelSearch) {
         engine::Log::SetConsoleEnabled(false);
-        engine::Paths::SetAssetsFolder(VX_BENCH_ASSETS);
+        const char* assets = std::getenv("VX_BENCH_ASSETS");
+        engine::Paths::SetAssetsFolder(assets && *assets ? assets : VX_BENCH_ASSETS);
         engine::Random::SetSeed(7);
         world.Service<engine::AssetDatabase>();  // the project's layers and collision matrix
         marks.push_back(world.PhysicsSimulationPhase.Connect([this] { clock.start = Clock::now(); }));
@@ -230,10 +234,18 @@ void BM_CarHordeFrame(benchmark::State& state) {
     horde.clock = {};
     std::vector<double> frames;
     frames.reserve(600);
+    double frontGrounded = 0, rearGrounded = 0, frontWheels = 0, rearWheels = 0;
     for (auto _ : state) {
         const auto t0 = Clock::now();
         horde.world.Frame(1.0 / 60);
         frames.push_back(CarHorde::Since(t0));
+        for (const auto& ai : horde.cars) {
+            if (!ai) continue;
+            for (const auto& w : ai->GetComponent<engine::vehicle::VehicleController>()->Wheels()) {
+                (w.steer ? frontWheels : rearWheels) += 1;
+                (w.steer ? frontGrounded : rearGrounded) += w.grounded ? 1 : 0;
+            }
+        }
     }
     std::vector<double> sorted = frames;
     std::sort(sorted.begin(), sorted.end());
@@ -249,6 +261,8 @@ void BM_CarHordeFrame(benchmark::State& state) {
         if (ai && !ai->IsBroken() && ai->GetComponent<engine::vehicle::VehicleController>()->CurrentSpeed() > 1)
             ++driving;
     state.counters["carsDriving"] = driving;
+    state.counters["frontGrounded"] = frontWheels > 0 ? frontGrounded / frontWheels : 0;
+    state.counters["rearGrounded"] = rearWheels > 0 ? rearGrounded / rearWheels : 0;
 }
 
 BENCHMARK(BM_CarHordeFrame)

@@ -82,6 +82,9 @@ public:
 
     /// Whether the world calls this component's `hook` each step (its class overrides it).
     bool HasStepHook(StepHook hook) const { return _stepHooks & static_cast<std::uint8_t>(hook); }
+    /// Whether its class overrides any trigger or collision hook, so contact delivery can pass over
+    /// the (many) components that would only run the empty defaults.
+    bool ListensToContacts() const { return _listensToContacts; }
 
 private:
     friend class SceneObject;
@@ -91,6 +94,7 @@ private:
 
     SceneObject* _owner = nullptr;
     std::uint8_t _stepHooks = kAllStepHooks;  // made some other way than MakeComponent: called on all
+    bool _listensToContacts = true;           // likewise
     int _stepHookIndex[3] = {-1, -1, -1};     // place in each of the world's hook lists
     const TypeInfo* _type = nullptr;
     bool _enabled = true;
@@ -119,6 +123,29 @@ ENGINE_OVERRIDES_HOOK(OnFrame)
 ENGINE_OVERRIDES_HOOK(OnAfterFrame)
 #undef ENGINE_OVERRIDES_HOOK
 
+/// Same test for a contact hook, which takes the other side as `Arg`.
+#define ENGINE_OVERRIDES_CONTACT_HOOK(hook, Arg)                                                      \
+    template <class T>                                                                                \
+    constexpr bool Overrides##hook() {                                                                \
+        if constexpr (requires { &T::hook; })                                                         \
+            return !std::is_same_v<decltype(&T::hook), void (Component::*)(Arg)>;                     \
+        else                                                                                          \
+            return true;                                                                              \
+    }
+ENGINE_OVERRIDES_CONTACT_HOOK(OnTriggerEnter, physics::Collider&)
+ENGINE_OVERRIDES_CONTACT_HOOK(OnTriggerStay, physics::Collider&)
+ENGINE_OVERRIDES_CONTACT_HOOK(OnTriggerExit, physics::Collider&)
+ENGINE_OVERRIDES_CONTACT_HOOK(OnCollisionEnter, const physics::Collision&)
+ENGINE_OVERRIDES_CONTACT_HOOK(OnCollisionStay, const physics::Collision&)
+ENGINE_OVERRIDES_CONTACT_HOOK(OnCollisionExit, const physics::Collision&)
+#undef ENGINE_OVERRIDES_CONTACT_HOOK
+
+template <class T>
+constexpr bool ListensToContacts() {
+    return OverridesOnTriggerEnter<T>() || OverridesOnTriggerStay<T>() || OverridesOnTriggerExit<T>() ||
+           OverridesOnCollisionEnter<T>() || OverridesOnCollisionStay<T>() || OverridesOnCollisionExit<T>();
+}
+
 template <class T>
 constexpr std::uint8_t StepHooksOf() {
     return (OverridesOnPhysicsStep<T>() ? static_cast<std::uint8_t>(StepHook::PhysicsStep) : 0) |
@@ -128,12 +155,13 @@ constexpr std::uint8_t StepHooksOf() {
 
 }  // namespace detail
 
-/// Makes a component of exactly type T (not yet attached), noting which per-step hooks T overrides.
-/// SceneObject::AddComponent and the type registry make components this way.
+/// Makes a component of exactly type T (not yet attached), noting which per-step and contact hooks T
+/// overrides. SceneObject::AddComponent and the type registry make components this way.
 template <class T, class... A>
 std::unique_ptr<T> MakeComponent(A&&... args) {
     auto c = std::make_unique<T>(std::forward<A>(args)...);
     c->_stepHooks = detail::StepHooksOf<T>();
+    c->_listensToContacts = detail::ListensToContacts<T>();
     return c;
 }
 

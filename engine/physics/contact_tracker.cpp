@@ -1,7 +1,7 @@
 #include "engine/physics/contact_tracker.h"
 
 #include <algorithm>
-#include <iterator>
+#include <array>
 
 #include "engine/core/scene_object.h"
 #include "engine/physics/bullet_convert.h"
@@ -28,20 +28,36 @@ Vec3 BodyVelocity(const Collider& c) {
     return b ? b->VelocityBeforeStep() : Vec3(0);
 }
 
-/// Calls `fn` on every live component of the collider's object and, when different, of its body's
-/// object; stops as soon as either collider of the pair is gone.
-template <class Fn>
-void ForTargets(Collider& self, const Ref<Collider>& a, const Ref<Collider>& b, Fn&& fn) {
-    SceneObject* objects[2] = {&self.Owner(), nullptr};
+/// The objects whose components hear the collider's contacts: its own and, when different, its body's.
+std::array<SceneObject*, 2> TargetObjects(Collider& self) {
+    std::array<SceneObject*, 2> objects{&self.Owner(), nullptr};
     if (Rigidbody* body = self.AttachedRigidbody(); body && &body->Owner() != &self.Owner())
         objects[1] = &body->Owner();
-    for (SceneObject* o : objects) {
+    return objects;
+}
+
+/// Whether any component of those objects overrides a contact hook (most colliders have none: a
+/// crowd's bodies, the floor), so the pair's side need not be built or walked.
+bool AnyListener(Collider& self) {
+    for (SceneObject* o : TargetObjects(self))
+        if (o)
+            for (const auto& c : o->Components())
+                if (c->ListensToContacts()) return true;
+    return false;
+}
+
+/// Calls `fn` on every live component of the collider's object and, when different, of its body's
+/// object that overrides a contact hook (the others would run only the empty defaults); stops as soon
+/// as either collider of the pair is gone.
+template <class Fn>
+void ForTargets(Collider& self, const Ref<Collider>& a, const Ref<Collider>& b, Fn&& fn) {
+    for (SceneObject* o : TargetObjects(self)) {
         if (!o) continue;
         Ref<SceneObject> alive(o);
         for (std::size_t i = 0; alive && i < o->Components().size(); ++i) {
             if (!a || !b) return;
             Component* c = o->Components()[i].get();
-            if (c->IsActiveAndEnabled()) fn(*c);
+            if (c->ListensToContacts() && c->IsActiveAndEnabled()) fn(*c);
         }
     }
 }
@@ -177,11 +193,18 @@ void ContactTracker::Forget(Collider& c) {
     if (std::none_of(_pairs.begin(), _pairs.end(),
                      [serial](const Pair& p) { return p.key.first == serial || p.key.second == serial; }))
         return;
+    // One pass that keeps the order of both the staying and the leaving pairs (a stable partition
+    // would take a temporary buffer each time a spent shot leaves).
     std::vector<Pair> leaving;
-    auto keep = std::stable_partition(_pairs.begin(), _pairs.end(),
-                                      [&](const Pair& p) { return !(p.a == &c || p.b == &c); });
-    std::move(keep, _pairs.end(), std::back_inserter(leaving));
-    _pairs.erase(keep, _pairs.end());
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < _pairs.size(); ++i) {
+        Pair& p = _pairs[i];
+        if (p.a == &c || p.b == &c)
+            leaving.push_back(std::move(p));
+        else if (kept++ != i)
+            _pairs[kept - 1] = std::move(p);
+    }
+    _pairs.resize(kept);
     // Called from the collider's OnDisabled, before a destroyed collider's handle is released, so
     // both sides are still there to hear the exit.
     for (auto& p : leaving)
@@ -191,9 +214,18 @@ void ContactTracker::Forget(Collider& c) {
 
 void ContactTracker::Deliver(Phase phase, Collider& a, Collider& b, bool trigger,
                              const std::vector<ContactPoint>& pointsOfA) {
+    // Whether each side listens, found once: only a handler that ran can have changed the other side's
+    // components, so the second side is looked at again only then.
+    bool listens[2] = {AnyListener(a), AnyListener(b)};
+    if (!listens[0] && !listens[1]) return;
     Ref<Collider> ga(&a), gb(&b);
+    auto listening = [&](Collider& self) {
+        if (&self == &b && listens[0]) listens[1] = AnyListener(b);
+        return listens[&self == &b ? 1 : 0];
+    };
     if (trigger) {
         auto call = [&](Collider& self, Collider& other) {
+            if (!ga || !gb || !listening(self)) return;
             ForTargets(self, ga, gb, [&](Component& comp) {
                 switch (phase) {
                     case Phase::Enter: comp.OnTriggerEnter(other); break;
@@ -226,6 +258,7 @@ void ContactTracker::Deliver(Phase phase, Collider& a, Collider& b, bool trigger
         return col;
     };
     auto call = [&](Collider& self, Collider& other, bool mirrored) {
+        if (!ga || !gb || !listening(self)) return;
         Collision col = makeCollision(self, other, mirrored);
         ForTargets(self, ga, gb, [&](Component& comp) {
             switch (phase) {

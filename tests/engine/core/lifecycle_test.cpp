@@ -224,7 +224,24 @@ struct Quiet : Component {
     void OnEnabled() override { g_trace->push_back("quiet:enabled"); }
 };
 
+/// Contact hooks: one public, one out of sight, and one inherited.
+struct HearsCollisions : Component {
+    void OnCollisionExit(const physics::Collision&) override {}
+};
+class HearsTriggersPrivately : public Component {
+    void OnTriggerStay(physics::Collider&) override {}
+};
+struct InheritsCollisions : HearsCollisions {};
+
 }  // namespace
+
+TEST_F(LifecycleTest, ComponentsKnowWhetherTheyListenToContacts) {
+    EXPECT_TRUE(tw.CreateWith<HearsCollisions>("c")->ListensToContacts());
+    EXPECT_TRUE(tw.CreateWith<HearsTriggersPrivately>("t")->ListensToContacts());
+    EXPECT_TRUE(tw.CreateWith<InheritsCollisions>("i")->ListensToContacts());
+    EXPECT_FALSE(tw.CreateWith<Quiet>("q")->ListensToContacts());
+    EXPECT_FALSE(tw.CreateWith<FrameOnly>("f")->ListensToContacts());
+}
 
 TEST_F(LifecycleTest, StepHooksReachTheClassesThatOverrideThemInTheOrderTheyBecameLive) {
     tw.world.GetTime().SetFixedDeltaTime(1.f / 60.f);

@@ -9,6 +9,7 @@
 #include "engine/core/scene_object.h"
 #include "engine/core/world.h"
 #include "engine/navigation/nav_agent.h"
+#include "engine/physics/box_collider.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/scene/instantiate.h"
 #include "engine/scene/scene_manager.h"
@@ -90,6 +91,33 @@ TEST_P(CarTemplateTest, IsWholeAndBuiltOnTheKit) {
     }
     // The health factor of the wave data scales a template health of 1.
     EXPECT_FLOAT_EQ(car->GetComponent<Vortanix::HealthController>()->InitialHealth(), 1);
+}
+
+// A car held against an obstacle at full throttle (a crate, a wall, another car in a scrum) gets the
+// obstacle's push high on its body and its own drive at the ground. Its weight must hold the nose down
+// against that, or the front wheels leave the floor and the car can no longer steer away.
+TEST_P(CarTemplateTest, KeepsItsFrontWheelsDownPushingIntoACrateAtFullThrottle) {
+    const Kind& kind = GetParam();
+    vxtest::TestWorld tw;
+    auto addBox = [&](const char* name, engine::Vec3 at, engine::Vec3 size) {
+        engine::SceneObject& o = tw.Create(name);
+        o.SetStatic(true);
+        o.GetTransform().SetPosition(at);
+        o.AddComponent<engine::physics::BoxCollider>()->size = size;
+    };
+    addBox("Floor", {0, -0.5f, 0}, {40, 1, 40});
+    addBox("Crate", {0, 1.5f, 4}, {4, 3, 2});
+    engine::SceneObject* car = engine::Instantiate(tw.world, engine::TemplateRef{kind.path}, {0, 0.05f, 0}, {1, 0, 0, 0});
+    ASSERT_NE(car, nullptr);
+    car->GetComponent<Vortanix::CarAI>()->SetEnabled(false);  // the kit alone, throttle held down
+    auto* kit = car->GetComponent<engine::vehicle::VehicleController>();
+    for (int i = 0; i < 180; ++i) {
+        kit->CurrentAcceleration = 1;
+        tw.Step();
+    }
+    EXPECT_GT(car->GetTransform().Position().z, 0.5f) << "it drove up to the crate";
+    EXPECT_LT(car->GetTransform().Forward().y, std::sin(glm::radians(4.f))) << "the nose stays down";
+    for (const auto& w : kit->Wheels()) EXPECT_TRUE(w.grounded) << "every wheel on the floor";
 }
 
 INSTANTIATE_TEST_SUITE_P(Cars, CarTemplateTest,
