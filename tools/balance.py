@@ -13,6 +13,8 @@ is the share of those first tries won, over the seeds that reached the level.
 
 With --each-level every run instead starts at one level (--level, so with an empty build) and plays one
 session. What a run reports is the scripted player's record of its sessions (the report's "bot" member).
+A sequence whose time ran out in the middle of a session is counted below the table, with how many of
+those had only 1-3 enemies left (a hunt that got stuck rather than a long fight).
 """
 import argparse
 import collections
