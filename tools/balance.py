@@ -13,6 +13,8 @@ is the share of those first tries won, over the seeds that reached the level.
 
 With --each-level every run instead starts at one level (--level, so with an empty build) and plays one
 session. What a run reports is the scripted player's record of its sessions (the report's "bot" member).
+A sequence whose time ran out in the middle of a session is counted below the table, with how many of
+those had only 1-3 enemies left (a hunt that got stuck rather than a long fight).
 """
 import argparse
 import collections
@@ -60,6 +62,9 @@ def run_sequence(binary, top_level, seed, max_seconds, max_sessions):
     # A run's error lines cannot be told apart by session: they go with its first one.
     if sessions:
         sessions[0]["runErrors"] = report.get("errors", 0)
+        # An unfinished last session with only a few enemies left is a hunt that got stuck.
+        if sessions[-1]["result"] == "playing":
+            sessions[-1]["enemiesLeft"] = report.get("enemies", {}).get("alive")
     return sessions
 
 
@@ -121,7 +126,7 @@ def summarise(runs):
     return rows, picks
 
 
-def write_markdown(path, rows, picks, run_errors=None):
+def write_markdown(path, rows, picks, run_errors=None, unfinished=None):
     with open(path, "w") as f:
         f.write("| level | runs | win rate | tries to win | waves cleared (median) | session s | first kill s "
                 "| first level-up s | runs with a level-up | damage per wave | error lines |\n")
@@ -134,6 +139,10 @@ def write_markdown(path, rows, picks, run_errors=None):
                     f"{fmt(r['medianDamagePerWave'])} | {'–' if r['errorLines'] is None else r['errorLines']} |\n")
         if run_errors is not None:
             f.write(f"\nError lines over all runs: {run_errors}\n")
+        if unfinished is not None:
+            few = sum(1 for left in unfinished if left is not None and 1 <= left <= 3)
+            f.write(f"\nSequences that ran out of time in a session: {len(unfinished)} "
+                    f"(with 1-3 enemies left: {few})\n")
         if picks:
             common = picks.most_common()
             f.write("\nMost picked: " + ", ".join(f"{g} ({n})" for g, n in common[:3]) + "  \n")
@@ -201,7 +210,8 @@ def main():
     rows, picks = summarise(runs)
     os.makedirs(a.out, exist_ok=True)
     run_errors = None if a.each_level else sum(r.get("runErrors", 0) for r in runs)
-    write_markdown(os.path.join(a.out, "balance.md"), rows, picks, run_errors)
+    unfinished = None if a.each_level else [r.get("enemiesLeft") for r in runs if r.get("result") == "playing"]
+    write_markdown(os.path.join(a.out, "balance.md"), rows, picks, run_errors, unfinished)
     write_csv(os.path.join(a.out, "balance.csv"), rows)
     write_svg(os.path.join(a.out, "balance.svg"), rows)
     with open(os.path.join(a.out, "runs.json"), "w") as f:

@@ -45,7 +45,9 @@ AutoPlayer::AutoPlayer(engine::World& world, AutoplaySettings settings, std::uin
     : _world(world),
       _input(world.Service<engine::input::InputSystem>()),
       _settings(std::move(settings)),
-      _random(seed) {
+      _random(seed),
+      _watch(ProgressWatch::Limits{_settings.stallEnemyCount, _settings.stallSeconds, _settings.onCarSeconds,
+                                   _settings.stallCloserDistance, _settings.stallDamage}) {
     _input.AddFeeder([this] { return Feed(); });
 }
 
@@ -81,6 +83,8 @@ bool AutoPlayer::Feed() {
         Steer(now);
     } else {
         _drivingSince = -1;
+        _watch.Restart();
+        _leg = GetawayLeg::None;
         LiftThumb();
     }
     return true;
@@ -242,17 +246,78 @@ std::optional<engine::Vec2> AutoPlayer::ChooseDirection(double now) {
         _map.Read(_world, _settings.carRadius);
         _mappedFor.Reset(player);
         _prey.Reset();
+        _watch.Restart();
+        _leg = GetawayLeg::None;
     }
     const engine::Vec2 car = Flat(player->GetTransform().Position());
     const engine::Vec2 heading = UnitOr(Flat(player->GetTransform().Forward()), {0, 1});
     const float speed = player->Speed();
     if (auto escape = Escape(now, car, heading, speed)) return *escape;
-    const std::optional<engine::Vec2> goal = Goal(now, car, heading, speed);
+    std::optional<engine::Vec2> goal = Getaway(now, car, heading);
+    if (!goal) goal = Goal(now, car, heading, speed);
     if (!goal) return std::nullopt;
     engine::Vec2 direction = Navigate(car, heading, speed, *goal);
     std::uniform_real_distribution<float> noise(-_settings.steeringNoise, _settings.steeringNoise);
     direction = Rotate(direction, noise(_random));
     return direction;
+}
+
+const Enemy* AutoPlayer::WatchedTarget(engine::Vec2 car) const {
+    const Enemy* prey = _prey.Get();
+    if (prey && !prey->IsDead()) return prey;
+    const Enemy* nearest = nullptr;
+    float nearestDistance = 1e9f;
+    for (Enemy* enemy : _world.FindAll<Enemy>()) {
+        if (enemy->IsDead()) continue;
+        const float distance = glm::length(Flat(enemy->Root().GetTransform().Position()) - car);
+        if (distance < nearestDistance) {
+            nearestDistance = distance;
+            nearest = enemy;
+        }
+    }
+    return nearest;
+}
+
+std::optional<engine::Vec2> AutoPlayer::Getaway(double now, engine::Vec2 car, engine::Vec2 heading) {
+    const AutoplaySettings& s = _settings;
+    if (_leg == GetawayLeg::None) {
+        const Enemy* target = WatchedTarget(car);
+        if (!target) return std::nullopt;
+        const engine::Vec2 at = Flat(target->Root().GetTransform().Position());
+        ProgressWatch::Sight sight;
+        for (Enemy* enemy : _world.FindAll<Enemy>()) {
+            if (enemy->IsDead()) continue;
+            ++sight.alive;
+            if (const HealthController* health = enemy->Health()) sight.enemyHealth += health->health;
+        }
+        sight.targetDistance = glm::length(at - car);
+        sight.targetOnCar = sight.targetDistance < s.onCarRadius;
+        if (!_watch.Stalled(now, sight)) return std::nullopt;
+        // A target right under the car gives no direction away from it: drive on off it.
+        _leg = GetawayLeg::Away;
+        _stalledOn.Reset(const_cast<Enemy*>(target));
+        _getawayFrom = car;
+        _getawayUntil = now + s.getawaySeconds;
+        _awayDirection = UnitOr(car - at, heading);
+        _approachSide = -_approachSide;
+        _prey.Reset();
+    }
+    const Enemy* target = _stalledOn.Get();
+    if (target && !target->IsDead()) {
+        if (_leg == GetawayLeg::Away) {
+            if (glm::length(car - _getawayFrom) < s.getawayDistance && now < _getawayUntil) return _awayDirection;
+            _leg = GetawayLeg::Round;
+            _getawayUntil = now + s.approachSeconds;
+        }
+        // Round to a point off to one side of the target, so the next pass comes in across the last one.
+        const engine::Vec2 side = Rotate(_awayDirection, _approachSide * kPi / 2);
+        const engine::Vec2 toPoint = Flat(target->Root().GetTransform().Position()) + side * s.approachOffset - car;
+        if (glm::length(toPoint) > s.approachReach && now < _getawayUntil) return UnitOr(toPoint, heading);
+    }
+    _leg = GetawayLeg::None;
+    _stalledOn.Reset();
+    _watch.Restart();
+    return std::nullopt;
 }
 
 const Enemy* AutoPlayer::ChoosePrey(engine::Vec2 car, engine::Vec2 heading, float speed, bool cautious) const {

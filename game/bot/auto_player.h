@@ -10,6 +10,7 @@
 #include "engine/core/ref.h"
 #include "game/bot/arena_map.h"
 #include "game/bot/autoplay_settings.h"
+#include "game/bot/progress_watch.h"
 
 namespace engine {
 class World;
@@ -35,6 +36,8 @@ public:
 
 private:
     enum class Screen { None, Start, Offer, Won, Lost, Paused };
+    /// A getaway from a stalled hunt: off away from the target, then round to one side of it.
+    enum class GetawayLeg { None, Away, Round };
 
     bool Feed();
     Screen SeeScreen() const;
@@ -46,6 +49,11 @@ private:
     std::optional<engine::Vec2> ChooseDirection(double now);
     /// While stuck: the stick pointed back past the car, so it backs out and turns.
     std::optional<engine::Vec2> Escape(double now, engine::Vec2 car, engine::Vec2 heading, float speed);
+    /// While the hunt for the last enemies has stalled: where the car goes instead (unit) to come back at
+    /// its target from another side; nothing while it hunts as usual.
+    std::optional<engine::Vec2> Getaway(double now, engine::Vec2 car, engine::Vec2 heading);
+    /// The enemy the stall watch follows: the chosen prey while it lives, else the nearest one.
+    const Enemy* WatchedTarget(engine::Vec2 car) const;
     /// Where the car wants to go (unit), before the obstacles are taken into account; nothing to stop.
     std::optional<engine::Vec2> Goal(double now, engine::Vec2 car, engine::Vec2 heading, float speed);
     /// The person worth driving at: a group at run-up distance, roughly ahead, with room to drive on past
@@ -79,6 +87,13 @@ private:
     double _drivingSince = -1;  // unscaled time the game (and the driving) started, -1 before
     double _escapeUntil = -1;   // backing out of a wall or a crowd until then
     ArenaMap _map;
+    ProgressWatch _watch;
+    GetawayLeg _leg = GetawayLeg::None;
+    engine::Ref<Enemy> _stalledOn;  // the target the hunt stalled on
+    double _getawayUntil = 0;     // the current part of the getaway ends then at the latest
+    engine::Vec2 _getawayFrom{0};  // where the car stalled
+    engine::Vec2 _awayDirection{0};  // from the target toward the car then (unit)
+    float _approachSide = 1;      // the side it comes round on; the next getaway takes the other
     engine::Ref<PlayerController> _mappedFor;  // the car the map was read for (one per level)
     engine::Ref<Enemy> _prey;
     double _preyUntil = 0;

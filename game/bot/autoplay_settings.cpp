@@ -35,4 +35,10 @@ ENGINE_TYPE(Vortanix::Bot::AutoplaySettings, "AutoplaySettings") {
     t.Field("stuckSpeed", &C::stuckSpeed).AtLeast(0).Field("stuckSeconds", &C::stuckSeconds).AtLeast(0);
     t.Field("escapeSeconds", &C::escapeSeconds).AtLeast(0).Field("startGraceSeconds", &C::startGraceSeconds).AtLeast(0);
     t.Field("turnLagSeconds", &C::turnLagSeconds).AtLeast(0);
+    t.Field("stallEnemyCount", &C::stallEnemyCount).AtLeast(0).Field("stallSeconds", &C::stallSeconds).AtLeast(0);
+    t.Field("stallDamage", &C::stallDamage).AtLeast(0).Field("stallCloserDistance", &C::stallCloserDistance).AtLeast(0);
+    t.Field("onCarRadius", &C::onCarRadius).AtLeast(0).Field("onCarSeconds", &C::onCarSeconds).AtLeast(0);
+    t.Field("getawayDistance", &C::getawayDistance).AtLeast(0).Field("getawaySeconds", &C::getawaySeconds).AtLeast(0);
+    t.Field("approachOffset", &C::approachOffset).AtLeast(0).Field("approachSeconds", &C::approachSeconds).AtLeast(0);
+    t.Field("approachReach", &C::approachReach).AtLeast(0);
 }

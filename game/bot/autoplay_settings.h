@@ -98,6 +98,27 @@ struct AutoplaySettings {
     float escapeSeconds = 1.2f;
     /// Seconds after the start in which a slow car is pulling away, not stuck.
     float startGraceSeconds = 3;
+
+    // When the hunt for the last few enemies stalls (a car sat on, a target circled for ever).
+    /// With no more than `stallEnemyCount` enemies left, `stallSeconds` without a kill, damage dealt
+    /// (`stallDamage` health at least) or the target coming `stallCloserDistance` nearer than it has
+    /// been, or a target within `onCarRadius` on the ground (under or against the car) unhurt for
+    /// `onCarSeconds`: the car has stalled.
+    int stallEnemyCount = 3;
+    float stallSeconds = 8;
+    float stallDamage = 0.5f;
+    float stallCloserDistance = 2;
+    float onCarRadius = 2.5f;
+    float onCarSeconds = 2;
+    /// A stalled car drives away from its target for `getawayDistance` (at most `getawaySeconds`),
+    /// then toward a point `approachOffset` to one side of it (sides taken in turn, at most
+    /// `approachSeconds`, done within `approachReach`), and from there hunts again: a pass from
+    /// another side.
+    float getawayDistance = 14;
+    float getawaySeconds = 5;
+    float approachOffset = 8;
+    float approachSeconds = 5;
+    float approachReach = 3;
 };
 
 }  // namespace Vortanix::Bot

@@ -30,7 +30,11 @@ TEST(TutorialRun, AFreshDataFolderPlaysTheTutorialOnceAndTheNextLaunchGoesWithou
     nlohmann::json next = apptest::ShippedReport("--autostart --seconds 12", data);
     ASSERT_TRUE(next.is_object());
     EXPECT_EQ(next["tutorialDone"], true);
-    EXPECT_EQ(next["screens"], nlohmann::json::array({"InGameScreen"})) << "no tutorial screen again";
+    // An offer the scripted player left open when its time ran out is offered again (the garage screen);
+    // what must not come back is the tutorial.
+    ASSERT_TRUE(next["screens"].is_array() && !next["screens"].empty());
+    EXPECT_EQ(next["screens"][0], "InGameScreen");
+    for (const auto& screen : next["screens"]) EXPECT_NE(screen, "TutorialScreen") << "no tutorial screen again";
     EXPECT_EQ(next["errors"], 0);
 }
 
