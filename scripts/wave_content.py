@@ -45,7 +45,7 @@ def car_points():
 
 
 CAR_POINTS = car_points()
-CAR_GRID = {"bounds": [18, 5], "numberOfRow": 1, "numberOfColumn": 4}  # 4.5 m apart, across the ray
+CAR_GRID = {"bounds": [14, 5], "numberOfRow": 1, "numberOfColumn": 4}  # 3.5 m apart, across the ray
 PER_CAR_SET = len(CAR_CORNERS)
 
 PEOPLE = {
