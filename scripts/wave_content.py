@@ -30,7 +30,9 @@ N_POINTS = len(SPAWN_POINTS)
 # Car spawn points, after the people's in the spawner's list: a near and a far set, one point in each
 # corner. Consecutive mini-waves alternate between the sets, so a mini-wave sent at once after the
 # last never spawns its cars in the cells the last one's cars are just leaving.
-CAR_CORNERS = [("North East", 45), ("South East", 135), ("South West", 225), ("North West", 315)]
+# Off the exact diagonal, clear of the crates and the pillar just inside the north corners, which a car
+# still walking in would pile up behind before its restore volume.
+CAR_CORNERS = [("North East", 47), ("South East", 133), ("South West", 227), ("North West", 313)]
 CAR_DISTANCES = [("near", 50), ("far", 57)]  # from the arena centre, on the apron's ground
 
 
@@ -45,7 +47,7 @@ def car_points():
 
 
 CAR_POINTS = car_points()
-CAR_GRID = {"bounds": [14, 5], "numberOfRow": 1, "numberOfColumn": 4}  # 3.5 m apart, across the ray
+CAR_GRID = {"bounds": [7, 12], "numberOfRow": 2, "numberOfColumn": 2}  # two abreast 3.5 m apart, rows 6 m
 PER_CAR_SET = len(CAR_CORNERS)
 
 PEOPLE = {
@@ -95,7 +97,7 @@ def mini(ratio, turn=0, guns="mid", **counts):
                 micro.append({"type": "Human", "spawnPointIndex": point % N_POINTS, "count": c,
                               "humanData": {"template": PEOPLE[kind]}})
             point += 1
-    per_point = CAR_GRID["numberOfColumn"]
+    per_point = CAR_GRID["numberOfColumn"] * CAR_GRID["numberOfRow"]
     j = 0  # car micro-waves of this mini-wave
     for kind in CAR_KINDS:
         n = counts.get(kind, 0)
