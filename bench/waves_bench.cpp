@@ -124,6 +124,11 @@ struct WavePeak {
         store.SetInt("WaveIndex", 5);   // its last wave
         world->Service<engine::SceneManager>().LoadSceneNow(1);  // main
         for (int i = 0; i < 10 && !Started(); ++i) world->Frame(1.0 / 60);
+        // The navigation service was made before the scene (to bracket the crowd's update), so it built
+        // its mesh when the main scene loaded, before the level manager put the arena in (the game makes
+        // it later, with the arena there). Built again now, or no unit is ever on a mesh: no crowd work,
+        // and the cars, handed to an AI that waits for a mesh, stop and block the rest of the drive-in.
+        world->Service<engine::navigation::NavMesh>().Rebuild();
         spawner = WaveSpawner::Exists() ? WaveSpawner::Instance() : nullptr;
         if (spawner)
             sent = spawner->MiniWaveSent.Connect([this](int i) {

@@ -13,9 +13,12 @@ import os
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 
 # --- spawn layout -----------------------------------------------------------------------------------
-# Two spawn points beyond each wall, each with a grid for people next to the wall and one for cars
-# farther out. Local +z of every grid points away from the arena, so cells past a grid's last row
-# stay outside.
+# Units walk and drive in straight toward the arena centre, so each comes down a ray from the origin.
+# People come from two spawn points beyond each wall; cars from spawn points of their own on the
+# diagonals, a ray no people's grid covers, so a car never drives into the backs of its wave's people
+# while both are still walking in (it climbed the crowd, flew over the restore volume and stayed a dummy
+# until it was removed). Local +z of every grid points away from the arena, so cells past a grid's last
+# row stay outside.
 SPAWN_POINTS = [  # name, position, yaw (degrees)
     ("North West", [-12, 0, 35.5], 0), ("North East", [12, 0, 35.5], 0),
     ("East North", [33.5, 0, 12], 90), ("East South", [33.5, 0, -12], 90),
@@ -23,8 +26,29 @@ SPAWN_POINTS = [  # name, position, yaw (degrees)
     ("West South", [-33.5, 0, -12], 270), ("West North", [-33.5, 0, 12], 270),
 ]
 PEOPLE_GRID = {"bounds": [19.2, 6], "numberOfRow": 5, "numberOfColumn": 16}   # 1.2 m cells, 80 of them
-CAR_GRID = {"local": [0, 0, 8.5], "bounds": [20, 5], "numberOfRow": 1, "numberOfColumn": 4}  # 5 m apart
 N_POINTS = len(SPAWN_POINTS)
+# Car spawn points, after the people's in the spawner's list: a near and a far set, one point in each
+# corner. Consecutive mini-waves alternate between the sets, so a mini-wave sent at once after the
+# last never spawns its cars in the cells the last one's cars are just leaving.
+# Off the exact diagonal, clear of the crates and the pillar just inside the north corners, which a car
+# still walking in would pile up behind before its restore volume.
+CAR_CORNERS = [("North East", 47), ("South East", 133), ("South West", 227), ("North West", 313)]
+CAR_DISTANCES = [("near", 50), ("far", 57)]  # from the arena centre, on the apron's ground
+
+
+def car_points():
+    import math
+    out = []
+    for set_name, d in CAR_DISTANCES:
+        for name, yaw in CAR_CORNERS:
+            a = math.radians(yaw)
+            out.append(("Cars %s %s" % (name, set_name), [round(d * math.sin(a), 2), 0, round(d * math.cos(a), 2)], yaw))
+    return out
+
+
+CAR_POINTS = car_points()
+CAR_GRID = {"bounds": [7, 12], "numberOfRow": 2, "numberOfColumn": 2}  # two abreast 3.5 m apart, rows 6 m
+PER_CAR_SET = len(CAR_CORNERS)
 
 PEOPLE = {
     "walker": "templates/people/walker.json",
@@ -73,8 +97,8 @@ def mini(ratio, turn=0, guns="mid", **counts):
                 micro.append({"type": "Human", "spawnPointIndex": point % N_POINTS, "count": c,
                               "humanData": {"template": PEOPLE[kind]}})
             point += 1
-    point = turn
-    per_point = CAR_GRID["numberOfColumn"]
+    per_point = CAR_GRID["numberOfColumn"] * CAR_GRID["numberOfRow"]
+    j = 0  # car micro-waves of this mini-wave
     for kind in CAR_KINDS:
         n = counts.get(kind, 0)
         if not n or not car_available(kind):
@@ -84,10 +108,12 @@ def mini(ratio, turn=0, guns="mid", **counts):
             data = {"template": CARS[kind]}
             if kind == "shooter":
                 data["guns"] = GUNS[guns]
-            micro.append({"type": "Car", "spawnPointIndex": point % N_POINTS, "count": c, "carData": data})
+            car_set = (turn + j // PER_CAR_SET) % len(CAR_DISTANCES)
+            point = N_POINTS + car_set * PER_CAR_SET + (turn + j) % PER_CAR_SET
+            micro.append({"type": "Car", "spawnPointIndex": point, "count": c, "carData": data})
             n -= c
-            point += 1
-    assert point - turn <= N_POINTS, "more cars than car grids in one mini-wave"
+            j += 1
+    assert j <= len(CAR_POINTS), "more cars than car grids in one mini-wave"
     return {"wavePassRatio": ratio, "microWaves": micro}
 
 
@@ -217,19 +243,26 @@ def arena_objects():
     points = {"name": "SpawnPoints", "components": [], "children": []}
     point_ids = []
     for i, (name, pos, yaw) in enumerate(SPAWN_POINTS):
-        pid, people_id, car_id = 910 + i * 3, 911 + i * 3, 912 + i * 3
+        pid, people_id = 910 + i * 3, 911 + i * 3
         point_ids.append(pid)
         points["children"].append({
             "id": pid, "name": "Spawn " + name, "position": pos, "rotation": [0, yaw, 0],
             "components": [{"type": "Vortanix.WaveLogic.SpawnPoint", "enemySpawnPoints": [
-                {"enemyType": 1, "spawnArea": people_id}, {"enemyType": 0, "spawnArea": car_id}]}],
+                {"enemyType": 1, "spawnArea": people_id}]}],
             "children": [
                 {"id": people_id, "name": "People grid",
                  "components": [dict({"type": "Vortanix.WaveLogic.CustomGrid2D"}, **PEOPLE_GRID)]},
-                {"id": car_id, "name": "Car grid", "position": CAR_GRID["local"],
-                 "components": [{"type": "Vortanix.WaveLogic.CustomGrid2D", "bounds": CAR_GRID["bounds"],
-                                 "numberOfRow": CAR_GRID["numberOfRow"],
-                                 "numberOfColumn": CAR_GRID["numberOfColumn"]}]},
+            ]})
+    for i, (name, pos, yaw) in enumerate(CAR_POINTS):
+        pid, car_id = 1000 + i * 2, 1001 + i * 2
+        point_ids.append(pid)
+        points["children"].append({
+            "id": pid, "name": "Spawn " + name, "position": pos, "rotation": [0, yaw, 0],
+            "components": [{"type": "Vortanix.WaveLogic.SpawnPoint", "enemySpawnPoints": [
+                {"enemyType": 0, "spawnArea": car_id}]}],
+            "children": [
+                {"id": car_id, "name": "Car grid",
+                 "components": [dict({"type": "Vortanix.WaveLogic.CustomGrid2D"}, **CAR_GRID)]},
             ]})
 
     spawner = {"id": 900, "name": "WaveSpawner",
