@@ -25,11 +25,15 @@ public:
     std::shared_ptr<const AnimatorController> Controller(const std::string& path);
     /// Null (after an error line) when the file is missing or not a clip.
     std::shared_ptr<const AnimationClip> Clip(const std::string& path);
+    /// A fresh number for each call (0, 1, 2, ...): animators that update only every few frames take
+    /// their turns by it, so their work spreads evenly over the frames, the same in every run.
+    int NextTurn() { return _turns++; }
 
 private:
     AssetDatabase& _assets;
     std::unordered_map<std::string, std::shared_ptr<const AnimatorController>> _controllers;
     std::unordered_map<std::string, std::shared_ptr<const AnimationClip>> _clips;
+    int _turns = 0;
 };
 
 }  // namespace engine::animation

@@ -32,6 +32,9 @@ struct AnimatorRuntime {
     std::vector<float> weights;
     AnimatorPose pose;
     std::vector<const ClipEvent*> events;  // passed this frame, fired after the pose is written
+    int updateInterval = 1;
+    int turn = 0;          // this animator's frame among every updateInterval frames
+    float heldTime = 0;    // game time not yet played, while updates are skipped
 };
 
 namespace {
@@ -99,9 +102,19 @@ bool Animator::EnsureLoaded() {
     return true;
 }
 
-void Animator::OnCreated() { EnsureLoaded(); }
+void Animator::OnCreated() {
+    _runtime->turn = GetWorld().Service<AnimationLibrary>().NextTurn();
+    EnsureLoaded();
+}
 
-void Animator::OnEnabled() { _runtime->pose.Invalidate(); }
+void Animator::OnEnabled() {
+    _runtime->pose.Invalidate();
+    _runtime->heldTime = 0;  // a frozen animator resumes where it stopped
+}
+
+void Animator::SetUpdateInterval(int frames) { _runtime->updateInterval = std::max(1, frames); }
+
+int Animator::UpdateInterval() const { return _runtime->updateInterval; }
 
 void Animator::OnAfterFrame() {
     AnimatorRuntime& r = *_runtime;
@@ -112,9 +125,13 @@ void Animator::OnAfterFrame() {
         }
         return;
     }
+    const Time& time = GetWorld().GetTime();
+    r.heldTime += time.DeltaTime();
+    if (r.updateInterval > 1 && (time.FrameCount() + r.turn) % r.updateInterval != 0) return;
     const AnimatorController& c = *r.controller;
     if (!r.pose.Bound()) r.pose.Bind(Owner(), c);
-    const float dt = GetWorld().GetTime().DeltaTime() * std::max(0.f, speed);
+    const float dt = r.heldTime * std::max(0.f, speed);
+    r.heldTime = 0;
     r.events.clear();
     r.pose.Begin();
     for (std::size_t i = 0; i < c.layers.size(); ++i) {

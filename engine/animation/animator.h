@@ -59,6 +59,15 @@ public:
     /// Name of the state a layer is in (the destination while a transition blends); "" when none.
     std::string CurrentStateName(int layerIndex = 0) const;
 
+    // --- update rate ------------------------------------------------------------------------------
+    /// [Limits: >= 1] Frames between two updates. Above 1 the animator advances only every that many
+    /// frames, by all the game time since its last update, and holds its pose in between; clip events
+    /// passed meanwhile fire at that update. Meant for characters far from the camera. Animators with
+    /// the same interval take turns (each has its own starting frame), so their work spreads evenly
+    /// over the frames. 1 (the default) updates every frame.
+    void SetUpdateInterval(int frames);
+    int UpdateInterval() const;
+
     // --- hooks -----------------------------------------------------------------------------------
     void OnCreated() override;
     void OnEnabled() override;

@@ -74,13 +74,14 @@ Vec3 NavAgent::AgentPositionFromObject() const { return GetTransform().Position(
 
 namespace {
 
-dtCrowdAgentParams MakeParams(const NavAgent& a, bool stopped, const NavMeshSettings& s, bool shortcutPath = true) {
+dtCrowdAgentParams MakeParams(const NavAgent& a, bool stopped, const NavMeshSettings& s, bool shortcutPath = true,
+                              bool crowded = false) {
     dtCrowdAgentParams p{};
     p.radius = std::max(a.radius, kMinSize);
     p.height = std::max(a.height, kMinSize);
     p.maxAcceleration = std::max(a.acceleration, 0.f);
     p.maxSpeed = stopped ? 0.f : std::max(a.speed, 0.f);
-    p.collisionQueryRange = p.radius * std::max(s.avoidanceRangeRadii, 1.f);
+    p.collisionQueryRange = p.radius * std::max(crowded ? s.crowdedRangeRadii : s.avoidanceRangeRadii, 1.f);
     p.pathOptimizationRange = p.radius * 30;
     p.updateFlags = DT_CROWD_ANTICIPATE_TURNS | (shortcutPath ? DT_CROWD_OPTIMIZE_VIS : 0) | DT_CROWD_OPTIMIZE_TOPO |
                     DT_CROWD_SEPARATION |
@@ -298,10 +299,10 @@ float NavAgent::RemainingDistance() const {
 
 // --- the frame -----------------------------------------------------------------------------------
 
-void NavAgent::BeforeCrowdUpdate(bool shortcutPath) {
+void NavAgent::BeforeCrowdUpdate(bool shortcutPath, bool crowded) {
     dtCrowdAgent* ag = Agent();
     if (!ag) return;
-    const dtCrowdAgentParams params = MakeParams(*this, _stopped, _mesh->Settings(), shortcutPath);
+    const dtCrowdAgentParams params = MakeParams(*this, _stopped, _mesh->Settings(), shortcutPath, crowded);
     _mesh->Crowd().Detour()->updateAgentParameters(_crowdIndex, &params);
     // Untouched since the agent wrote it last frame: nothing to read back (the common case).
     const Transform& transform = GetTransform();

@@ -77,7 +77,8 @@ public:
     void Unplace() { _crowdIndex = -1; }
     /// Before the crowd moves: parameters, and the object's position when the game moved it.
     /// `shortcutPath`: this frame the crowd may shorten the agent's path along what it can see.
-    void BeforeCrowdUpdate(bool shortcutPath = true);
+    /// `crowded`: the crowd is large enough for the narrower neighbour range (NavMeshSettings).
+    void BeforeCrowdUpdate(bool shortcutPath = true, bool crowded = false);
     /// After the crowd moved: arrival, then the object's position and rotation.
     void AfterCrowdUpdate(float deltaTime);
 

@@ -50,6 +50,7 @@ void NavCrowd::Reset(dtNavMesh* mesh, const NavMeshSettings& settings) {
     filter->setExcludeFlags(0);
     const dtObstacleAvoidanceParams avoidance = AvoidanceParams(settings);
     _shortcutInterval = std::max(1, settings.pathShortcutInterval);
+    _crowdedAgents = settings.crowdedAgents;
     crowd->setObstacleAvoidanceParams(0, &avoidance);
     _crowd = std::move(crowd);
     _query = std::move(query);
@@ -77,9 +78,11 @@ void NavCrowd::Update(float deltaTime) {
     if (!_crowd) return;
     // Agents take turns shortening their paths by sight, a share of them each frame.
     ++_frame;
+    const bool crowded = _crowdedAgents > 0 && AgentCount() >= _crowdedAgents;
     for (NavAgent* agent : _agents)
         if (agent->CrowdIndex() >= 0)
-            agent->BeforeCrowdUpdate((_frame + static_cast<unsigned>(agent->CrowdIndex())) % _shortcutInterval == 0);
+            agent->BeforeCrowdUpdate((_frame + static_cast<unsigned>(agent->CrowdIndex())) % _shortcutInterval == 0,
+                                     crowded);
     if (deltaTime > 0) _crowd->update(deltaTime, nullptr);
     for (NavAgent* agent : _agents)
         if (agent->CrowdIndex() >= 0) agent->AfterCrowdUpdate(deltaTime);

@@ -39,6 +39,7 @@ private:
     std::vector<NavAgent*> _agents;  // enabled agents in the order they were enabled
     unsigned _frame = 0;
     unsigned _shortcutInterval = 1;
+    int _crowdedAgents = 0;  // from this many agents on, the narrower neighbour range (0: never)
 };
 
 }  // namespace engine::navigation

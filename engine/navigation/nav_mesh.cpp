@@ -95,6 +95,8 @@ int NavMesh::PolygonCount() const {
     return count;
 }
 
+int NavMesh::AgentCount() const { return _crowd->AgentCount(); }
+
 bool NavMesh::SamplePosition(Vec3 point, NavMeshHit& hit, float maxDistance) {
     hit = NavMeshHit{};
     EnsureBuilt();

@@ -66,6 +66,8 @@ public:
     Vec3 BoundsMax() const { return _boundsMax; }
     /// Walkable polygons of the current mesh (0 before a build).
     int PolygonCount() const;
+    /// Enabled agents (placed on the mesh or waiting to be).
+    int AgentCount() const;
     /// Raised after every build that produced a mesh.
     Event<> Built;
 

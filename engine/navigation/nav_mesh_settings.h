@@ -43,6 +43,11 @@ struct NavMeshSettings {
     int avoidanceDepth = 1;      ///< [Limits: 1..5] refinement levels around the best sample
     /// Other agents and walls are avoided within this many agent radii. [Limits: 1..50]
     float avoidanceRangeRadii = 6.0f;
+    /// From this many agents in the crowd on (0: never), they look for neighbours and walls only within
+    /// `crowdedRangeRadii` agent radii: in a dense crowd the few nearest neighbours each agent keeps
+    /// are that near anyway, and the wider search is much of the crowd's cost. [Limits: 0..4096]
+    int crowdedAgents = 0;
+    float crowdedRangeRadii = 4.0f;  ///< [Limits: 1..50]
     /// Frames between two shortcuts of an agent's path along what it can see (agents take turns, so
     /// each frame only a share of them does it). [Limits: 1..60]
     int pathShortcutInterval = 4;

@@ -108,6 +108,9 @@ void HealthBar::HandleDamage() {
 }
 
 void HealthBar::OnFrame() {
+    // A hidden bar with no trail to catch up has nothing to do: the common case in a crowd, and it asks
+    // nothing of the controller.
+    if (!_isShowing && _backgroundTimer <= 0) return;
     if (!_healthController) return;
     const engine::Time& time = GetWorld().GetTime();
     if (onlyShowOnDamage && _isShowing && _healthController->HealthRatio() > dontHideUnderHealth &&

@@ -173,8 +173,21 @@ void HumanAI::CheckStrike() {
     const engine::Vec3 me = GetTransform().Position();
     const engine::Vec3 player = _playerController->Owner().GetTransform().Position();
     const float dx = player.x - me.x, dz = player.z - me.z;
-    const bool inReach = dx * dx + dz * dz < strikeDistance * strikeDistance;
+    const float distanceSquared = dx * dx + dz * dz;
+    const bool inReach = distanceSquared < strikeDistance * strikeDistance;
     if (inReach != _isStriking) SetStrike(inReach);
+    UpdateAnimationRate(distanceSquared);
+}
+
+void HumanAI::UpdateAnimationRate(float playerDistanceSquared) {
+    if (!_animator || (farAnimationInterval <= 1 && _animator->UpdateInterval() == 1)) return;
+    if (!_navMesh) _navMesh = GetWorld().FindService<engine::navigation::NavMesh>();
+    const bool crowded = _navMesh && _navMesh->AgentCount() >= farAnimationCrowd;
+    // A striking person is always animated every frame: its hit event times the damage.
+    const bool far =
+        crowded && !_isStriking && playerDistanceSquared > farAnimationDistance * farAnimationDistance;
+    const int interval = far ? std::max(1, farAnimationInterval) : 1;
+    if (interval != _animator->UpdateInterval()) _animator->SetUpdateInterval(interval);
 }
 
 void HumanAI::SetStrike(bool striking) {
@@ -358,6 +371,7 @@ void HumanAI::OnDespawned() {
     if (_animator) {
         _animator->SetBool(kStrikeId, false);
         _animator->SetLayerWeight(kStrikeLayer, 0);
+        _animator->SetUpdateInterval(1);
     }
     if (_navAgent && _navAgent->IsActiveAndEnabled() && _navAgent->HasPath()) _navAgent->SetStopped(true);
 }
@@ -373,6 +387,8 @@ ENGINE_TYPE(Vortanix::HumanAI, "Vortanix.HumanAI") {
     t.Field("knockBackForce", &C::knockBackForce).Field("ghostLayerDelay", &C::ghostLayerDelay);
     t.Field("sinkDuration", &C::sinkDuration).Field("sinkHeight", &C::sinkHeight);
     t.Field("repathDistance", &C::repathDistance);
+    t.Field("farAnimationDistance", &C::farAnimationDistance).Field("farAnimationInterval", &C::farAnimationInterval);
+    t.Field("farAnimationCrowd", &C::farAnimationCrowd);
     t.Operation("DamagePlayer", &C::DamagePlayer).Operation("OnTargetDeath", &C::OnTargetDeath);
     t.Operation("Destroy", &C::Destroy).Operation("MoveDummy", &C::MoveDummy);
     t.Operation("DeactivatePhysics", static_cast<void (C::*)(float)>(&C::DeactivatePhysics));

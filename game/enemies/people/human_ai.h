@@ -18,6 +18,7 @@ class Animator;
 }
 namespace engine::navigation {
 class NavAgent;
+class NavMesh;
 }
 namespace engine::physics {
 class Collider;
@@ -73,6 +74,15 @@ public:
     /// Seconds of the final sink, and the absolute height it ends at.
     float sinkDuration = 1;
     float sinkHeight = -2;
+    /// Farther than this from the player's car (horizontally) a person is animated only every
+    /// `farAnimationInterval` frames, holding its pose in between: far away the difference does not
+    /// show, and a large crowd's animation is much of its cost. [Unit: wu]
+    float farAnimationDistance = 12;
+    /// [Limits: >= 1] Frames between two animation updates of a far person (1: every frame).
+    int farAnimationInterval = 1;
+    /// Only while at least this many agents walk the navigation mesh: a small crowd costs little, and
+    /// every person in it is animated every frame.
+    int farAnimationCrowd = 0;
 
     // IAIAgent
     void SetTarget(engine::Vec3 targetPosition) override;
@@ -121,6 +131,7 @@ private:
     bool OnCourse() const;
     void ForgetDestination();
     void CheckStrike();
+    void UpdateAnimationRate(float playerDistanceSquared);
     void ApplyDeadMaterial();
     void RestoreTemplateValues();
     engine::Routine WaitSlowDownAndDeactivatePhysic(float delay);
@@ -130,6 +141,7 @@ private:
     engine::animation::Animator* _animator = nullptr;
     Helpers::RagdollKiller* _ragdollKiller = nullptr;
     engine::navigation::NavAgent* _navAgent = nullptr;
+    engine::navigation::NavMesh* _navMesh = nullptr;  // a world service: lives as long as the world
     engine::physics::Rigidbody* _body = nullptr;
     HealthController* _health = nullptr;
     engine::physics::Collider* _selfCollider = nullptr;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "engine/core/math.h"
 #include "tests/engine/animation/animation_test_rig.h"
 
@@ -95,6 +97,43 @@ TEST(Animator, AnUnchangingPoseIsNotWrittenAgain) {
     const auto version = rig.leg.Version();
     rig.tw.Step(5);
     EXPECT_EQ(rig.leg.Version(), version);
+}
+
+// Every third frame the animator catches up by all the time since its last update, so at those frames
+// the pose is the one of an animator updated every frame; in between it holds. Clip events passed
+// meanwhile fire at the next update, each as often as at the full rate.
+TEST(Animator, AnUpdateIntervalHoldsThePoseBetweenUpdatesAndCatchesUpWithTheTimeAndEvents) {
+    std::vector<float> everyFrame;
+    {
+        Rig rig(kTiny);
+        for (int i = 0; i < 24; ++i) {
+            rig.tw.Step();
+            everyFrame.push_back(engine::math::ToEuler(rig.head.LocalRotation()).y);
+        }
+    }
+    Rig rig(kTiny);
+    rig.animator->SetUpdateInterval(3);
+    EXPECT_EQ(rig.animator->UpdateInterval(), 3);
+    int updates = 0;
+    float held = engine::math::ToEuler(rig.head.LocalRotation()).y;
+    for (int i = 0; i < 24; ++i) {
+        rig.tw.Step();
+        const float yaw = engine::math::ToEuler(rig.head.LocalRotation()).y;
+        if (yaw != held) {
+            ++updates;
+            EXPECT_NEAR(yaw, everyFrame[static_cast<std::size_t>(i)], 1e-3f) << "frame " << i;
+        }
+        held = yaw;
+    }
+    EXPECT_EQ(updates, 8);  // the yaw turns over these 0.4 s, so every update shows
+    rig.animator->SetUpdateInterval(0);
+    EXPECT_EQ(rig.animator->UpdateInterval(), 1);
+
+    Rig events("animation/events.controller.json");  // Hit at 0 of a 1 s loop, HitWith at 0.6 s
+    events.animator->SetUpdateInterval(4);
+    events.tw.Step(150);  // 2.5 s
+    EXPECT_EQ(events.receiver->hits, 3);
+    EXPECT_EQ(events.receiver->hitsWith, 2);
 }
 
 }  // namespace

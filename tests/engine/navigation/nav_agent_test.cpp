@@ -1,8 +1,10 @@
+#include <DetourCrowd.h>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include "engine/core/type_registry.h"
 #include "engine/navigation/nav_agent.h"
+#include "engine/navigation/nav_crowd.h"
 #include "engine/navigation/nav_mesh.h"
 #include "tests/engine/navigation/test_box.h"
 #include "tests/support/test_world.h"
@@ -259,6 +261,29 @@ TEST_F(NavAgentTest, DestroyedAgentLeavesTheCrowd) {
     tw.world.DestroyNow(gone.Owner());
     RunUntilArrived(stays, 10, [] {});
     EXPECT_LT(Flat(stays.GetTransform().Position(), {8, 0, -7}), 0.3f);
+}
+
+// From crowdedAgents agents on, every agent looks for neighbours within the narrower range, and back
+// at the wider one when the crowd thins again.
+TEST_F(NavAgentTest, ALargeCrowdLooksForNeighboursWithinTheNarrowerRange) {
+    NavMeshSettings s;
+    s.avoidanceRangeRadii = 6;
+    s.crowdedAgents = 3;
+    s.crowdedRangeRadii = 2;
+    NavMesh& mesh = tw.world.Service<NavMesh>();
+    mesh.SetSettings(s);
+    mesh.Rebuild();
+    NavAgent& a = MakeAgent("A", {-8, 0, -5});
+    MakeAgent("B", {-8, 0, -7});
+    auto range = [&] { return mesh.Crowd().Detour()->getAgent(a.CrowdIndex())->params.collisionQueryRange; };
+    tw.Step(2);
+    EXPECT_FLOAT_EQ(range(), a.radius * 6);
+    NavAgent& c = MakeAgent("C", {-6, 0, -7});
+    tw.Step(2);
+    EXPECT_FLOAT_EQ(range(), a.radius * 2);
+    c.SetEnabled(false);
+    tw.Step(2);
+    EXPECT_FLOAT_EQ(range(), a.radius * 6);
 }
 
 TEST(NavAgentFieldsTest, SceneFieldsAreReadByName) {

@@ -34,6 +34,33 @@ TEST(HumanAITest, StrikesOnlyStrictlyInsideReachIgnoringHeight) {
     }
 }
 
+TEST(HumanAITest, AFarPersonIsAnimatedEveryFewFramesAndANearOrStrikingOneEveryFrame) {
+    Arena a;
+    Person p = a.Spawn({5, 0, 0});
+    p.agent->SetEnabled(false);  // it stands where it is put
+    p.ai->farAnimationDistance = 3;
+    p.ai->farAnimationInterval = 3;
+    a.tw.Step();  // the target is known from the first frame on
+    struct Case {
+        engine::Vec3 at;
+        float farDistance;
+        int interval;
+    };
+    // The car is at the origin; strikeDistance is 1.5, and a striker counts as near whatever the distance.
+    for (Case c : {Case{{5, 0, 0}, 3, 3}, Case{{2.5f, 0, 2}, 3, 3}, Case{{2, 0, 0}, 3, 1}, Case{{0, 9, 4}, 3, 3},
+                   Case{{1, 0, 0}, 0.5f, 1}, Case{{2, 0, 0}, 0.5f, 3}}) {
+        p.ai->farAnimationDistance = c.farDistance;
+        p.root->GetTransform().SetPosition(c.at);
+        a.tw.Step();
+        EXPECT_EQ(p.animator->UpdateInterval(), c.interval) << c.at.x << " " << c.at.y << " " << c.at.z;
+    }
+    // Fewer agents on the mesh than farAnimationCrowd (its own is off): everyone is animated every frame.
+    p.ai->farAnimationCrowd = 1;
+    p.root->GetTransform().SetPosition({5, 0, 0});
+    a.tw.Step();
+    EXPECT_EQ(p.animator->UpdateInterval(), 1);
+}
+
 TEST(HumanAITest, WithoutATargetItNeverStrikes) {
     Arena a;
     Person p = a.Spawn({0.2f, 0, 0.2f});
