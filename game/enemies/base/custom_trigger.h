@@ -9,6 +9,7 @@
 #include "engine/core/event.h"
 #include "engine/core/field_codec.h"
 #include "engine/core/scene_event.h"
+#include "game/core/triggers/object_scene_event.h"
 
 namespace engine {
 class SceneObject;
@@ -16,33 +17,8 @@ class SceneObject;
 
 namespace Vortanix {
 
-/// A trigger event: scene-authored calls (run with their fixed arguments) plus code listeners that
-/// receive the other collider's object. Reads and writes as the scene-event format.
-class TriggerObjectEvent : public engine::detail::CustomJsonField {
-public:
-    engine::SceneEvent<> calls;
-
-    engine::Connection AddListener(std::function<void(engine::SceneObject&)> fn) {
-        return _listeners.Connect(std::move(fn));
-    }
-    void Invoke(engine::SceneObject& other) {
-        calls.Invoke();
-        _listeners.Raise(other);
-    }
-
-    void ReadJson(const nlohmann::json& j, const engine::FieldContext& ctx) { calls.ReadJson(j, ctx); }
-    nlohmann::json WriteJson() const { return calls.WriteJson(); }
-
-    TriggerObjectEvent() = default;
-    TriggerObjectEvent(const TriggerObjectEvent& o) : calls(o.calls) {}
-    TriggerObjectEvent& operator=(const TriggerObjectEvent& o) {
-        calls = o.calls;
-        return *this;
-    }
-
-private:
-    engine::Event<engine::SceneObject&> _listeners;
-};
+/// A trigger event: scene-authored calls plus code listeners that receive the other collider's object.
+using TriggerObjectEvent = Helpers::ObjectSceneEvent;
 
 /// A reusable trigger-volume relay: raises `triggerEnter` / `triggerExit` with the other collider's
 /// object when that object's tag is listed in `tags`, then optionally destroys its own object.
