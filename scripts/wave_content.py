@@ -242,28 +242,22 @@ def arena_objects():
 
     points = {"name": "SpawnPoints", "components": [], "children": []}
     point_ids = []
+
+    def add_point(pid, area_id, name, pos, yaw, enemy_type, grid_name, grid):
+        point_ids.append(pid)
+        points["children"].append({
+            "id": pid, "name": "Spawn " + name, "position": pos, "rotation": [0, yaw, 0],
+            "components": [{"type": "Vortanix.WaveLogic.SpawnPoint", "enemySpawnPoints": [
+                {"enemyType": enemy_type, "spawnArea": area_id}]}],
+            "children": [
+                {"id": area_id, "name": grid_name,
+                 "components": [dict({"type": "Vortanix.WaveLogic.CustomGrid2D"}, **grid)]},
+            ]})
+
     for i, (name, pos, yaw) in enumerate(SPAWN_POINTS):
-        pid, people_id = 910 + i * 3, 911 + i * 3
-        point_ids.append(pid)
-        points["children"].append({
-            "id": pid, "name": "Spawn " + name, "position": pos, "rotation": [0, yaw, 0],
-            "components": [{"type": "Vortanix.WaveLogic.SpawnPoint", "enemySpawnPoints": [
-                {"enemyType": 1, "spawnArea": people_id}]}],
-            "children": [
-                {"id": people_id, "name": "People grid",
-                 "components": [dict({"type": "Vortanix.WaveLogic.CustomGrid2D"}, **PEOPLE_GRID)]},
-            ]})
+        add_point(910 + i * 3, 911 + i * 3, name, pos, yaw, 1, "People grid", PEOPLE_GRID)
     for i, (name, pos, yaw) in enumerate(CAR_POINTS):
-        pid, car_id = 1000 + i * 2, 1001 + i * 2
-        point_ids.append(pid)
-        points["children"].append({
-            "id": pid, "name": "Spawn " + name, "position": pos, "rotation": [0, yaw, 0],
-            "components": [{"type": "Vortanix.WaveLogic.SpawnPoint", "enemySpawnPoints": [
-                {"enemyType": 0, "spawnArea": car_id}]}],
-            "children": [
-                {"id": car_id, "name": "Car grid",
-                 "components": [dict({"type": "Vortanix.WaveLogic.CustomGrid2D"}, **CAR_GRID)]},
-            ]})
+        add_point(1000 + i * 2, 1001 + i * 2, name, pos, yaw, 0, "Car grid", CAR_GRID)
 
     spawner = {"id": 900, "name": "WaveSpawner",
                "components": [{"type": "Vortanix.WaveLogic.WaveSpawner", "spawnPoints": point_ids,
