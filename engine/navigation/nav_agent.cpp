@@ -158,8 +158,8 @@ bool NavAgent::SetDestination(Vec3 target) {
 
 bool NavAgent::FollowMovedTarget() {
     dtCrowdAgent* ag = Agent();
-    if (!ag || ag->targetState != DT_CROWDAGENT_TARGET_VALID || ag->partial) return false;
-    if (dtVdist(ag->targetPos, &_destination.x) < 1e-4f) return true;
+    if (!ag || ag->targetState != DT_CROWDAGENT_TARGET_VALID) return false;
+    if (!ag->partial && dtVdist(ag->targetPos, &_destination.x) < 1e-4f) return true;
     dtNavMeshQuery* query = _mesh->Crowd().Query();
     const dtQueryFilter* filter = _mesh->Crowd().Detour()->getFilter(0);
     const float search = _mesh->Settings().destinationSearch;
@@ -169,9 +169,14 @@ bool NavAgent::FollowMovedTarget() {
     detail::FindNearestPoly(*query, &_destination.x, extents, filter, &ref, target, kNarrowSearch);
     if (!ref) return false;
     // Slide the end of the corridor over the mesh; a wall in the way means a real plan is needed.
+    // A path that cannot reach its destination (it is on a part of the mesh cut off from the agent,
+    // say a car parked in a closed yard) ends at the reachable point nearest it: sliding that end
+    // toward the moved destination, as far as the mesh lets it, keeps it so until the next full plan.
+    // Planned in full each time instead, a crowd chasing something out of reach would plan every
+    // agent's path again each time the target moved.
     ag->corridor.moveTargetPosition(target, query, filter);
-    if (dtVdist(ag->corridor.getTarget(), target) > 0.01f) return false;
-    dtVcopy(ag->targetPos, target);
+    if (!ag->partial && dtVdist(ag->corridor.getTarget(), target) > 0.01f) return false;
+    dtVcopy(ag->targetPos, ag->partial ? ag->corridor.getTarget() : target);
     ag->targetRef = ag->corridor.getLastPoly();
     _destination = ToVec(target);
     _targetMovedSincePlan = true;

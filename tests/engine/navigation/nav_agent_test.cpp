@@ -286,6 +286,38 @@ TEST_F(NavAgentTest, ALargeCrowdLooksForNeighboursWithinTheNarrowerRange) {
     EXPECT_FLOAT_EQ(range(), a.radius * 6);
 }
 
+// A destination in a closed yard cannot be reached: the path ends at the nearest reachable point.
+// While the destination moves about inside the yard, that end slides along the outside of the yard's
+// wall instead of the whole path being planned again each time; in full it is planned again only
+// every replanInterval.
+TEST_F(NavAgentTest, DestinationOutOfReachIsFollowedWithoutPlanningAgainEachTimeItMoves) {
+    navtest::AddBox(tw.world, "YardNorth", {6, 1, -3}, {7, 2, 0.6f});
+    navtest::AddBox(tw.world, "YardSouth", {6, 1, -9}, {7, 2, 0.6f});
+    navtest::AddBox(tw.world, "YardWest", {3, 1, -6}, {0.6f, 2, 7});
+    navtest::AddBox(tw.world, "YardEast", {9, 1, -6}, {0.6f, 2, 7});
+    NavMesh& mesh = tw.world.Service<NavMesh>();
+    mesh.Rebuild();
+    NavAgent& agent = MakeAgent("Chaser", {-8, 0, -6});
+    tw.Step();
+    ASSERT_TRUE(agent.SetDestination({6, 0, -6}));
+    ASSERT_TRUE(agent.HasPath());
+    const int planned = agent.PlanCount();
+    const float interval = mesh.Settings().replanInterval;
+    const int frames = static_cast<int>(interval / vxtest::TestWorld::kFrame) - 2;
+    for (int i = 0; i < frames; ++i) {
+        agent.SetDestination({6, 0, -6 + 2.f * static_cast<float>(i) / static_cast<float>(frames)});
+        tw.Step();
+    }
+    EXPECT_EQ(agent.PlanCount(), planned) << "the path's end slid with the destination";
+    tw.Step(5);
+    agent.SetDestination({6, 0, -4});
+    EXPECT_EQ(agent.PlanCount(), planned + 1) << "a full plan once the interval is over";
+    RunUntilArrived(agent, 15, [] {});
+    const Vec3 p = agent.GetTransform().Position();
+    EXPECT_NEAR(p.x, 6.f, 0.5f) << "outside the yard's north wall, the nearest it can get";
+    EXPECT_NEAR(p.z, -2.2f, 0.7f);
+}
+
 TEST(NavAgentFieldsTest, SceneFieldsAreReadByName) {
     const engine::TypeInfo* type = engine::TypeRegistry::Find("NavAgent");
     ASSERT_NE(type, nullptr);
