@@ -18,6 +18,7 @@ namespace Vortanix {
 
 void OutOfPlayRemover::OnCreated() {
     _enemy = GetComponent<Enemy>();
+    _outsiderLayer = engine::Layers::NameToLayer("Outsider");  // looked up by name once, not every frame
     if (!_enemy)
         engine::Log::Warning(
             fmt::format("OutOfPlayRemover on \"{}\": no Enemy on this object; it removes nothing", Owner().Name()));
@@ -39,8 +40,7 @@ void OutOfPlayRemover::OnFrame() {
 }
 
 bool OutOfPlayRemover::IsOutside(engine::Vec3 p) const {
-    const int outsider = engine::Layers::NameToLayer("Outsider");
-    if (outsider >= 0 && Owner().Layer() == outsider) return true;
+    if (_outsiderLayer >= 0 && Owner().Layer() == _outsiderLayer) return true;
     if (arenaHalfExtents.x <= 0 || arenaHalfExtents.y <= 0) return false;
     const engine::Vec3 d = p - centre;
     return std::abs(d.x) > arenaHalfExtents.x || std::abs(d.z) > arenaHalfExtents.y;

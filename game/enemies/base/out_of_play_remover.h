@@ -39,6 +39,7 @@ private:
 
     Enemy* _enemy = nullptr;
     float _outsideTime = 0;
+    int _outsiderLayer = -1;
 };
 
 }  // namespace Vortanix
