@@ -43,8 +43,8 @@ struct WheelRay : btCollisionWorld::ClosestRayResultCallback {
 }  // namespace
 
 const btCollisionObject* VehicleRaycaster::Remembered(std::size_t n) const {
-    if (searchInterval <= 1 || n >= _ground.size()) return nullptr;
-    physics::Collider* c = _ground[n].Get();
+    if (searchInterval <= 1 || n >= _memory.size()) return nullptr;
+    physics::Collider* c = _memory[n].ground.Get();
     if (!c || !c->IsActiveAndEnabled() || c->isTrigger || c->AttachedRigidbody()) return nullptr;
     if ((_step + n) % static_cast<std::uint64_t>(searchInterval) == 0) return nullptr;  // this wheel's search step
     return c->OwnObject();
@@ -52,28 +52,31 @@ const btCollisionObject* VehicleRaycaster::Remembered(std::size_t n) const {
 
 void* VehicleRaycaster::castRay(const btVector3& from, const btVector3& to, btVehicleRaycasterResult& result) {
     const std::size_t n = _hits.size();
+    if (_memory.size() <= n) _memory.resize(n + 1);
+    Memory& memory = _memory[n];
     WheelRay single(from, to), full(from, to);
     single.self = full.self = &_self;
     single.mask = full.mask = layerMask;
     WheelRay* ray = &single;
-    if (const btCollisionObject* ground = Remembered(n)) {
+    const btCollisionObject* ground = Remembered(n);
+    if (ground) {
         const btTransform a(btQuaternion::getIdentity(), from), b(btQuaternion::getIdentity(), to);
         _world.rayTestSingle(a, b, const_cast<btCollisionObject*>(ground), ground->getCollisionShape(),
                              ground->getWorldTransform(), single);
     }
-    if (!single.hasHit()) {
+    // A wheel already in the air that misses its old ground stays in the air until its search step.
+    if (!single.hasHit() && !(ground && memory.airborne)) {
         _world.rayTest(from, to, full);
         ray = &full;
     }
-    if (_ground.size() <= n) _ground.resize(n + 1);
-    if (!ray->hasHit()) {
+    memory.airborne = !ray->hasHit();
+    if (memory.airborne) {
         _hits.push_back(nullptr);
-        _ground[n].Reset();
         return nullptr;
     }
     physics::Collider* hit = ray->collider;
     _hits.push_back(hit);
-    _ground[n].Reset(hit && !hit->AttachedRigidbody() ? hit : nullptr);
+    memory.ground.Reset(hit && !hit->AttachedRigidbody() ? hit : nullptr);
     result.m_hitPointInWorld = ray->m_hitPointWorld;
     result.m_hitNormalInWorld = ray->m_hitNormalWorld.normalized();
     result.m_distFraction = ray->m_closestHitFraction;

@@ -20,6 +20,10 @@ namespace engine::vehicle {
 /// With a search interval above 1, a wheel that stood on a static collider tests that collider alone
 /// and searches the whole world only every `searchInterval` steps (wheels take turns) or when it
 /// misses: a car on the floor then costs a box test per wheel instead of a walk of the broadphase.
+/// A wheel in the air (its last cast missed) keeps the collider it last stood on: between its search
+/// steps it tests that collider alone and, missing it, stays in the air without a search, so a car
+/// lifted in a scrum or nosed up against a wall does not walk the broadphase with every wheel at every
+/// step. Coming down on the ground it left is seen at once; on other ground, within the interval.
 class VehicleRaycaster : public btVehicleRaycaster {
 public:
     VehicleRaycaster(btCollisionWorld& world, const btCollisionObject& self) : _world(world), _self(self) {}
@@ -39,13 +43,18 @@ public:
     physics::Collider* Hit(std::size_t n) const { return n < _hits.size() ? _hits[n] : nullptr; }
 
 private:
+    /// What one cast index (one wheel) remembers between steps.
+    struct Memory {
+        Ref<physics::Collider> ground;  ///< the static collider it last stood on
+        bool airborne = false;          ///< its last cast missed
+    };
     /// The static collider cast `n` stood on at its last hit, if it can be tested alone now.
     const btCollisionObject* Remembered(std::size_t n) const;
 
     btCollisionWorld& _world;
     const btCollisionObject& _self;
     std::vector<physics::Collider*> _hits;
-    std::vector<Ref<physics::Collider>> _ground;  ///< per cast index: the static collider last stood on
+    std::vector<Memory> _memory;  ///< per cast index
     std::uint64_t _step = 0;
 };
 
