@@ -24,6 +24,8 @@ namespace engine::vehicle {
 /// steps it tests that collider alone and, missing it, stays in the air without a search, so a car
 /// lifted in a scrum or nosed up against a wall does not walk the broadphase with every wheel at every
 /// step. Coming down on the ground it left is seen at once; on other ground, within the interval.
+/// Such a wheel also meets boxes through an exact ray-box test rather than Bullet's iterative cast;
+/// a search interval of 1 (the player's car) keeps Bullet's own ray test for every wheel.
 class VehicleRaycaster : public btVehicleRaycaster {
 public:
     VehicleRaycaster(btCollisionWorld& world, const btCollisionObject& self) : _world(world), _self(self) {}
@@ -42,6 +44,8 @@ public:
     /// Collider hit by the n-th cast of this step (null when it missed).
     physics::Collider* Hit(std::size_t n) const { return n < _hits.size() ? _hits[n] : nullptr; }
 
+    struct WheelRay;
+
 private:
     /// What one cast index (one wheel) remembers between steps.
     struct Memory {
@@ -50,6 +54,9 @@ private:
     };
     /// The static collider cast `n` stood on at its last hit, if it can be tested alone now.
     const btCollisionObject* Remembered(std::size_t n) const;
+    /// The closest hit in the whole world. With a search interval of 1, exactly the world's own ray
+    /// test; above it, boxes are tested exactly (CastRayOnBox), as a remembered ground is.
+    void SearchWorld(WheelRay& ray);
 
     btCollisionWorld& _world;
     const btCollisionObject& _self;
