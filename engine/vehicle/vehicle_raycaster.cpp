@@ -6,6 +6,7 @@
 #include "engine/physics/object_layers.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/vehicle/box_ray.h"
+#include "engine/vehicle/wheel_ground.h"
 
 namespace engine::vehicle {
 namespace {
@@ -110,6 +111,22 @@ const btCollisionObject* VehicleRaycaster::Remembered(std::size_t n) const {
 void VehicleRaycaster::SearchWorld(WheelRay& ray) {
     if (searchInterval <= 1) {
         _world.rayTest(ray.m_rayFromWorld, ray.m_rayToWorld, ray);
+        return;
+    }
+    if (const std::vector<const btCollisionObject*>* objects = ground ? ground->For(layerMask) : nullptr) {
+        for (const btCollisionObject* o : *objects) {
+            auto* proxy = const_cast<btBroadphaseProxy*>(o->getBroadphaseHandle());
+            if (!ray.needsCollision(proxy)) continue;
+            // A static object's box is exact; a moving one's dates from before the step moved it, so
+            // it is tried whatever its box says (the broadphase too tries it by a padded box).
+            btScalar along = 1;
+            btVector3 normal;
+            if (o->isStaticObject() &&
+                !btRayAabb(ray.m_rayFromWorld, ray.m_rayToWorld, proxy->m_aabbMin, proxy->m_aabbMax, along, normal))
+                continue;
+            CastOn(_world, *o, ray);
+            if (ray.m_closestHitFraction == 0) return;
+        }
         return;
     }
     WheelSearch search(_world, ray);

@@ -26,6 +26,8 @@ namespace engine::vehicle {
 /// step. Coming down on the ground it left is seen at once; on other ground, within the interval.
 /// Such a wheel also meets boxes through an exact ray-box test rather than Bullet's iterative cast;
 /// a search interval of 1 (the player's car) keeps Bullet's own ray test for every wheel.
+class WheelGround;
+
 class VehicleRaycaster : public btVehicleRaycaster {
 public:
     VehicleRaycaster(btCollisionWorld& world, const btCollisionObject& self) : _world(world), _self(self) {}
@@ -34,6 +36,8 @@ public:
 
     /// Layers the wheels stand on.
     std::uint32_t layerMask = 0xFFFFFFFFu;
+    /// The ground objects searched one by one instead of the broadphase (searchInterval above 1 only).
+    WheelGround* ground = nullptr;
     /// Steps between two whole-world searches of a wheel standing on a static collider. [Limits: >= 1]
     int searchInterval = 1;
     /// Forgets the hits of the last step.
@@ -55,7 +59,8 @@ private:
     /// The static collider cast `n` stood on at its last hit, if it can be tested alone now.
     const btCollisionObject* Remembered(std::size_t n) const;
     /// The closest hit in the whole world. With a search interval of 1, exactly the world's own ray
-    /// test; above it, boxes are tested exactly (CastRayOnBox), as a remembered ground is.
+    /// test; above it, boxes are tested exactly (CastRayOnBox), as a remembered ground is, and the
+    /// objects of `ground` are tried one by one rather than the broadphase walked.
     void SearchWorld(WheelRay& ray);
 
     btCollisionWorld& _world;
