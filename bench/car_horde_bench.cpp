@@ -10,9 +10,12 @@
 // crowdMs (bracketed around those phases' listeners), kitMs (the kits' own work before and after each
 // step), wheelsMs (the vehicles' wheel update inside the step: rays, suspension, tyre forces), and the
 // cars driving; frontGrounded and rearGrounded, the share of steering and of other wheels on the ground
-// at the end of a frame. The third argument sets the wheels' ray search interval (0: the templates' own;
-// 1: the whole world every step, for comparison). VX_BENCH_ASSETS in the environment names another
-// assets folder (a copy with other tuning, for an A/B run with one binary).
+// at the end of a frame; noseUp and lifted, the share of cars pitched up by more than about 12 degrees
+// and of cars with no wheel on the ground. The third argument sets the wheels' ray search interval (0: the templates'
+// own; 1: the whole world every step, for comparison). VX_BENCH_ASSETS in the environment names another assets folder
+// (a copy with other tuning, for an A/B run with one binary). VX_BENCH_SEED turns the ring the cars start on by a part
+// of their spacing drawn from that seed: the scrum's course, and with it the frame, hangs on every rounding of the
+// cars' physics, so a change to them is best judged over a few starts.
 #include <BulletDynamics/Dynamics/btActionInterface.h>
 #include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>
@@ -140,6 +143,10 @@ struct CarHorde {
         const char* assets = std::getenv("VX_BENCH_ASSETS");
         engine::Paths::SetAssetsFolder(assets && *assets ? assets : VX_BENCH_ASSETS);
         engine::Random::SetSeed(7);
+        if (const char* seed = std::getenv("VX_BENCH_SEED"); seed && *seed) {
+            engine::Random::SetSeed(static_cast<std::uint32_t>(std::atoi(seed)));
+            _ringTurn = engine::Random::Range(0.f, 1.f);
+        }
         world.Service<engine::AssetDatabase>();  // the project's layers and collision matrix
         marks.push_back(world.PhysicsSimulationPhase.Connect([this] { clock.start = Clock::now(); }));
         world.Service<engine::physics::PhysicsWorld>();
@@ -180,6 +187,7 @@ struct CarHorde {
         }
     }
     int _wheelSearch = 0;
+    float _ringTurn = 0;  ///< share of the cars' spacing the ring is turned by
     ActionMark wheelsStart{[this] { clock.wheelStart = Clock::now(); }};
     ActionMark wheelsEnd{[this] { clock.wheels += Since(clock.wheelStart); }};
 
@@ -201,7 +209,7 @@ struct CarHorde {
         const char* kinds[2] = {"templates/cars/rammer.json", "templates/cars/gunner.json"};
         auto& pool = world.Service<engine::pool::ObjectPool>();
         for (int i = 0; i < count; ++i) {
-            const float a = 6.2831853f * static_cast<float>(i) / static_cast<float>(std::max(count, 1));
+            const float a = 6.2831853f * (static_cast<float>(i) + _ringTurn) / static_cast<float>(std::max(count, 1));
             const Vec3 at{22 * std::cos(a), 0.1f, 22 * std::sin(a)};
             Vortanix::EnemyCarData data;
             data.templ = {kinds[i % 2]};
@@ -225,6 +233,9 @@ struct CarHorde {
     }
 };
 
+/// Sine of the pitch above which a car counts as nosed up (about 12 degrees).
+constexpr float kNoseUp = 0.2f;
+
 void BM_CarHordeFrame(benchmark::State& state) {
     const int people = static_cast<int>(state.range(0));
     const int carCount = static_cast<int>(state.range(1));
@@ -235,13 +246,18 @@ void BM_CarHordeFrame(benchmark::State& state) {
     std::vector<double> frames;
     frames.reserve(600);
     double frontGrounded = 0, rearGrounded = 0, frontWheels = 0, rearWheels = 0;
+    double carFrames = 0, noseUp = 0, lifted = 0;
     for (auto _ : state) {
         const auto t0 = Clock::now();
         horde.world.Frame(1.0 / 60);
         frames.push_back(CarHorde::Since(t0));
         for (const auto& ai : horde.cars) {
             if (!ai) continue;
-            for (const auto& w : ai->GetComponent<engine::vehicle::VehicleController>()->Wheels()) {
+            auto* kit = ai->GetComponent<engine::vehicle::VehicleController>();
+            carFrames += 1;
+            noseUp += ai->GetTransform().Forward().y > kNoseUp ? 1 : 0;
+            lifted += kit->AnyWheelGrounded() ? 0 : 1;
+            for (const auto& w : kit->Wheels()) {
                 (w.steer ? frontWheels : rearWheels) += 1;
                 (w.steer ? frontGrounded : rearGrounded) += w.grounded ? 1 : 0;
             }
@@ -263,6 +279,8 @@ void BM_CarHordeFrame(benchmark::State& state) {
     state.counters["carsDriving"] = driving;
     state.counters["frontGrounded"] = frontWheels > 0 ? frontGrounded / frontWheels : 0;
     state.counters["rearGrounded"] = rearWheels > 0 ? rearGrounded / rearWheels : 0;
+    state.counters["noseUp"] = carFrames > 0 ? noseUp / carFrames : 0;
+    state.counters["lifted"] = carFrames > 0 ? lifted / carFrames : 0;
 }
 
 BENCHMARK(BM_CarHordeFrame)

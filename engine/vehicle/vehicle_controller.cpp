@@ -1,10 +1,10 @@
 #include "engine/vehicle/vehicle_controller.h"
 
-#include <algorithm>
-#include <cmath>
-
 #include <BulletDynamics/Vehicle/btRaycastVehicle.h>
 #include <fmt/format.h>
+
+#include <algorithm>
+#include <cmath>
 
 #include "engine/core/log.h"
 #include "engine/core/scene_object.h"
@@ -15,6 +15,7 @@
 #include "engine/physics/physics_world.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/vehicle/vehicle_raycaster.h"
+#include "engine/vehicle/wheel_ground.h"
 
 namespace engine::vehicle {
 
@@ -179,11 +180,13 @@ bool VehicleController::AnyWheelGrounded() const {
 }
 
 void VehicleController::BeforeStep() {
+    GetWorld().Service<WheelGround>().Invalidate();
     if (!EnsureBuilt()) return;
     const float dt = GetWorld().GetTime().FixedDeltaTime();
     _raycaster->BeginStep();
     _raycaster->layerMask = groundLayerMask;
     _raycaster->searchInterval = std::max(1, wheelRaySearchInterval);
+    _raycaster->ground = &GetWorld().Service<WheelGround>();
     ApplyControls(dt);
     Stabilise(dt);
 }
@@ -203,7 +206,8 @@ void VehicleController::ApplyControls(float dt) {
     const bool brake = active && _brake;
     const bool hand = active && _handBrake;
     const int n = static_cast<int>(wheels.size());
-    const int driven = static_cast<int>(std::count_if(wheels.begin(), wheels.end(), [](const Wheel& w) { return w.drive; }));
+    const int driven =
+        static_cast<int>(std::count_if(wheels.begin(), wheels.end(), [](const Wheel& w) { return w.drive; }));
     const int handWheels =
         static_cast<int>(std::count_if(wheels.begin(), wheels.end(), [](const Wheel& w) { return w.handBrake; }));
     for (int i = 0; i < n && i < _vehicle->getNumWheels(); ++i) {
