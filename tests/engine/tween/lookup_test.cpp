@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -131,6 +132,64 @@ TEST_F(LookupTest, PartsOfASequenceAreReachedThroughTheSequenceOnly) {
     EXPECT_EQ(tm.Kill(o), 0);
     EXPECT_EQ(tm.Complete("seq"), 1);
     EXPECT_EQ(completed, (std::vector<std::string>{"part"}));
+}
+
+TEST_F(LookupTest, LookupsAgreeWithTheHandlesThroughAMixOfChangesKillsAndEnds) {
+    // Ids and targets moved around, tweens killed, completed and running out, targets handed out
+    // again: after each operation, what Kill / Complete / IsTweening reach must be exactly the active
+    // handles that carry that id or target.
+    std::vector<SceneObject*> objects;
+    for (int i = 0; i < 4; ++i) objects.push_back(&tw.Create("o" + std::to_string(i)));
+    struct Made {
+        Tween tween;
+        int id = -1;      // index into kIds, -1: none
+        int target = -1;  // index into objects, -1: none
+    };
+    const TweenId kIds[] = {"a", "b", 3};
+    std::vector<Made> made;
+    std::mt19937 random(11);
+    auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+    auto expected = [&](int id, int target) {
+        int n = 0;
+        for (const Made& m : made)
+            if (m.tween.IsActive() && ((id >= 0 && m.id == id) || (target >= 0 && m.target == target))) ++n;
+        return n;
+    };
+    for (int round = 0; round < 400; ++round) {
+        const int id = pick(3), target = pick(4);
+        switch (pick(7)) {
+            case 0: made.push_back({tm.To(value, 1.f, 0.05f * static_cast<float>(1 + pick(6)))}); break;
+            case 1:
+                if (!made.empty()) {
+                    Made& m = made[static_cast<std::size_t>(pick(static_cast<int>(made.size())))];
+                    m.tween.SetId(kIds[id]);
+                    m.id = id;
+                }
+                break;
+            case 2:
+                if (!made.empty()) {
+                    Made& m = made[static_cast<std::size_t>(pick(static_cast<int>(made.size())))];
+                    m.tween.SetTarget(*objects[static_cast<std::size_t>(target)]);
+                    m.target = target;
+                }
+                break;
+            case 3: {
+                const int want = expected(id, -1);
+                EXPECT_EQ(pick(2) ? tm.Kill(kIds[id]) : tm.Complete(kIds[id]), want) << round;
+                break;
+            }
+            case 4: {
+                const int want = expected(-1, target);
+                SceneObject& o = *objects[static_cast<std::size_t>(target)];
+                EXPECT_EQ(pick(2) ? tm.Kill(o) : tm.Complete(o), want) << round;
+                break;
+            }
+            case 5: objects[static_cast<std::size_t>(target)]->RenewHandle(); break;
+            default: tw.Step(1 + pick(3)); break;
+        }
+        for (int i = 0; i < 3; ++i) EXPECT_EQ(tm.IsTweening(kIds[i]), expected(i, -1) > 0) << round;
+        for (int i = 0; i < 4; ++i) EXPECT_EQ(tm.IsTweening(*objects[static_cast<std::size_t>(i)]), expected(-1, i) > 0) << round;
+    }
 }
 
 }  // namespace
