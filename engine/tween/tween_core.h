@@ -36,7 +36,6 @@ public:
     // --- identity, for Kill / Complete by id or by target ----------------------------------------
     const TweenId& Id() const { return _id; }
     void SetId(TweenId id);
-    bool HasTarget() const { return _targetKey != nullptr; }
     /// The target while it lives; null when none was given or once it is gone.
     Object* Target() const { return _target.Get(); }
     /// The object given as target, kept after it is gone: the key the manager's index lists it under.
