@@ -29,6 +29,7 @@
 #include "engine/pool/object_pool.h"
 #include "engine/render/camera.h"
 #include "engine/scene/instantiate.h"
+#include "engine/tween/tween_manager.h"
 #include "game/enemies/health/health_controller.h"
 #include "game/vehicle/rcar_controller.h"
 #include "game/weapons/area/poison_area.h"
@@ -141,6 +142,7 @@ void RunArena(benchmark::State& state, int weapons) {
     state.counters["p95Ms"] = sorted[static_cast<std::size_t>(0.95 * static_cast<double>(sorted.size() - 1))];
     state.counters["ropeLinks"] = static_cast<double>(ropeLinks);
     state.counters["ribbonPoints"] = static_cast<double>(ribbonPoints);
+    state.counters["tweens"] = static_cast<double>(arena.world.Service<engine::tween::TweenManager>().ActiveCount());
 }
 
 void BM_ArsenalFrame(benchmark::State& state) { RunArena(state, 0x7F); }

@@ -18,15 +18,12 @@ Tween& Tween::SetDelay(float seconds) {
 }
 
 Tween& Tween::SetId(TweenId id) {
-    if (auto c = _core.lock()) c->id = std::move(id);
+    if (auto c = _core.lock()) c->SetId(std::move(id));
     return *this;
 }
 
 Tween& Tween::SetTarget(Object& target) {
-    if (auto c = _core.lock()) {
-        c->target.Reset(&target);
-        c->hasTarget = true;
-    }
+    if (auto c = _core.lock()) c->SetTarget(target);
     return *this;
 }
 

@@ -49,7 +49,8 @@ public:
     /// Jumps to the end value; with callbacks, runs OnStep and OnComplete once. Then the tween is over.
     void Complete(bool withCallbacks = true);
 
-    /// Internal: the shared state, null once the manager has let go of it.
+    /// Internal: the shared state, null once the manager has let go of it (at the end of the tween
+    /// phase in which, or after which, the tween ended).
     std::shared_ptr<detail::TweenCore> Core() const { return _core.lock(); }
 
 protected:

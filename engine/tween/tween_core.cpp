@@ -2,12 +2,38 @@
 
 #include <cmath>
 
+#include "engine/tween/tween_index.h"
+
 namespace engine::tween::detail {
 
 namespace {
 // Slack for float frame lengths summed in double: 30 frames of 1/60 s must reach 0.5 s.
 constexpr double kSlack = 1e-6;
 }  // namespace
+
+void TweenCore::SetId(TweenId id) {
+    if (_index) _index->Remove(*this);
+    _id = std::move(id);
+    if (_index) _index->Add(*this);
+}
+
+void TweenCore::SetTarget(Object& target) {
+    if (_index) _index->Remove(*this);
+    _target.Reset(&target);
+    _targetKey = &target;
+    if (_index) _index->Add(*this);
+}
+
+void TweenCore::Enlist(TweenIndex& index, std::uint64_t serial) {
+    _serial = serial;
+    _index = &index;
+    _index->Add(*this);
+}
+
+void TweenCore::Delist() {
+    if (_index) _index->Remove(*this);
+    _index = nullptr;
+}
 
 double TweenCore::TotalDuration() const {
     if (loops < 0) return -1;

@@ -1,6 +1,7 @@
 #pragma once
 // Internal: the state every kind of tween shares (timing, delay, loops, callbacks, target). The
 // manager owns cores through shared pointers; handles (Tween, Sequence) hold weak ones.
+#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -15,6 +16,8 @@ enum class LoopType { Restart, Yoyo };
 
 namespace detail {
 
+class TweenIndex;
+
 class TweenCore {
 public:
     virtual ~TweenCore() = default;
@@ -27,11 +30,25 @@ public:
     bool unscaled = false;
     int loops = 1;  // -1: forever
     LoopType loopType = LoopType::Restart;
-    TweenId id;
-    Ref<Object> target;
-    bool hasTarget = false;
     std::function<void()> onStep;
     std::function<void()> onComplete;
+
+    // --- identity, for Kill / Complete by id or by target ----------------------------------------
+    const TweenId& Id() const { return _id; }
+    void SetId(TweenId id);
+    /// The target while it lives; null when none was given or once it is gone.
+    Object* Target() const { return _target.Get(); }
+    /// The object given as target, kept after it is gone: the key the manager's index lists it under.
+    const Object* TargetKey() const { return _targetKey; }
+    void SetTarget(Object& target);
+
+    // --- the manager's bookkeeping ---------------------------------------------------------------
+    /// Creation order among the manager's tweens.
+    std::uint64_t Serial() const { return _serial; }
+    /// Listed in `index` as the `serial`-th tween; id and target changes keep the listing up to date.
+    void Enlist(TweenIndex& index, std::uint64_t serial);
+    /// Out of the index for good: the manager has let go of the tween.
+    void Delist();
 
     // --- state ---------------------------------------------------------------------------------
     bool Started() const { return _started; }
@@ -39,7 +56,7 @@ public:
     bool InSequence() const { return _inSequence; }
     void MarkInSequence() { _inSequence = true; }
     /// A tween whose target was destroyed (or recycled by the pool) ends without callbacks.
-    bool TargetLost() const { return hasTarget && !target; }
+    bool TargetLost() const { return _targetKey && !_target; }
     /// Seconds from the end of the delay to the end of the last loop (after the start for speed-based
     /// tweens; a speed-based tween inside a sequence keeps its value as seconds). Negative: forever.
     double TotalDuration() const;
@@ -71,6 +88,11 @@ private:
     void Start();
     void Finish();
 
+    TweenId _id;
+    Ref<Object> _target;
+    const Object* _targetKey = nullptr;
+    TweenIndex* _index = nullptr;
+    std::uint64_t _serial = 0;
     bool _started = false;
     bool _done = false;
     bool _inSequence = false;

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -20,6 +21,11 @@ public:
     bool operator==(const TweenId& o) const {
         if (_kind != o._kind || _kind == Kind::None) return false;
         return _kind == Kind::Number ? _number == o._number : _text == o._text;
+    }
+
+    /// Equal ids hash alike (for look-up tables).
+    std::size_t Hash() const {
+        return _kind == Kind::Number ? std::hash<std::int64_t>{}(_number) : std::hash<std::string>{}(_text);
     }
 
 private:

@@ -14,13 +14,22 @@ TweenManager::TweenManager(World& world) : _world(world) {
 
 TweenManager::~TweenManager() {
     _phase.Disconnect();
-    for (auto& t : _tweens) t->Kill();
+    for (auto& t : _tweens) {
+        t->Kill();
+        t->Delist();
+    }
+}
+
+void TweenManager::Hold(std::shared_ptr<detail::TweenCore> core) {
+    core->Enlist(_index, _made++);
+    _tweens.push_back(std::move(core));
 }
 
 Tween TweenManager::Add(std::shared_ptr<detail::TweenCore> core, float duration) {
     core->duration = duration > 0 ? duration : 0;
-    _tweens.push_back(core);
-    return Tween(core);
+    Tween handle(core);
+    Hold(std::move(core));
+    return handle;
 }
 
 Tween TweenManager::Punch(std::function<Vec3()> get, std::function<void(Vec3)> set, Vec3 punch, float duration,
@@ -41,54 +50,45 @@ Tween TweenManager::DelayedCall(float seconds, std::function<void()> fn, bool un
 
 Sequence TweenManager::NewSequence() {
     auto core = std::make_shared<detail::SequenceCore>();
-    _tweens.push_back(core);
-    return Sequence(core);
+    Sequence handle(core);
+    Hold(std::move(core));
+    return handle;
 }
 
 void TweenManager::Update() {
     const Time& time = _world.GetTime();
     const double scaled = time.DeltaTime();
     const double unscaled = time.UnscaledDeltaTime();
-    _updating = true;
-    // Tweens added by callbacks land past `n` and wait for the next frame; the shared pointer is copied
-    // because the vector may grow while a tween runs.
+    ++_walks;
+    // Tweens added by callbacks land past `n` and wait for the next frame. Nothing leaves the list
+    // during the walk, so the core outlives its step even if the list grows meanwhile.
     const std::size_t n = _tweens.size();
     for (std::size_t i = 0; i < n; ++i) {
-        std::shared_ptr<detail::TweenCore> t = _tweens[i];
+        detail::TweenCore* t = _tweens[i].get();
         if (t->Done() || t->InSequence()) continue;
         t->Step(t->unscaled ? unscaled : scaled);
     }
-    _updating = false;
+    --_walks;
     Compact();
 }
 
 void TweenManager::Compact() {
-    if (_updating) return;
-    std::erase_if(_tweens, [](const std::shared_ptr<detail::TweenCore>& t) { return t->Done() || t->InSequence(); });
-}
-
-template <class Match, class Action>
-int TweenManager::ForEachMatching(Match match, Action action) {
-    // A snapshot, because completing a tween runs callbacks that may add or end others.
-    std::vector<std::shared_ptr<detail::TweenCore>> hits;
-    for (auto& t : _tweens)
-        if (!t->Done() && !t->InSequence() && !t->TargetLost() && match(*t)) hits.push_back(t);
-    int count = 0;
-    for (auto& t : hits) {
-        if (t->Done()) continue;
-        action(*t);
-        ++count;
-    }
-    Compact();
-    return count;
+    if (_walks > 0) return;
+    std::erase_if(_tweens, [](const std::shared_ptr<detail::TweenCore>& t) {
+        if (!t->Done() && !t->InSequence()) return false;
+        t->Delist();
+        return true;
+    });
 }
 
 namespace {
+bool Running(const detail::TweenCore& t) { return !t.Done() && !t.InSequence() && !t.TargetLost(); }
+
 auto HasId(const TweenId& id) {
-    return [&id](const detail::TweenCore& t) { return t.id == id; };
+    return [&id](const detail::TweenCore& t) { return t.Id() == id; };
 }
 auto HasTarget(Object& target) {
-    return [&target](const detail::TweenCore& t) { return t.hasTarget && t.target.Get() == &target; };
+    return [&target](const detail::TweenCore& t) { return t.Target() == &target; };
 }
 auto KillAction(bool complete) {
     return [complete](detail::TweenCore& t) {
@@ -101,13 +101,35 @@ auto CompleteAction(bool withCallbacks) {
 }
 }  // namespace
 
-int TweenManager::Kill(const TweenId& id, bool complete) { return ForEachMatching(HasId(id), KillAction(complete)); }
-int TweenManager::Kill(Object& target, bool complete) { return ForEachMatching(HasTarget(target), KillAction(complete)); }
+template <class Match, class Action>
+int TweenManager::ForEachListed(const std::vector<detail::TweenCore*>* listed, Match match, Action action) {
+    if (!listed) return 0;
+    // A snapshot, because completing a tween runs callbacks that may add, end or re-list others.
+    std::vector<detail::TweenCore*> hits;
+    for (detail::TweenCore* t : *listed)
+        if (Running(*t) && match(*t)) hits.push_back(t);
+    ++_walks;
+    int count = 0;
+    for (detail::TweenCore* t : hits) {
+        if (t->Done()) continue;
+        action(*t);
+        ++count;
+    }
+    --_walks;
+    return count;
+}
+
+int TweenManager::Kill(const TweenId& id, bool complete) {
+    return ForEachListed(_index.WithId(id), HasId(id), KillAction(complete));
+}
+int TweenManager::Kill(Object& target, bool complete) {
+    return ForEachListed(_index.WithTarget(target), HasTarget(target), KillAction(complete));
+}
 int TweenManager::Complete(const TweenId& id, bool withCallbacks) {
-    return ForEachMatching(HasId(id), CompleteAction(withCallbacks));
+    return ForEachListed(_index.WithId(id), HasId(id), CompleteAction(withCallbacks));
 }
 int TweenManager::Complete(Object& target, bool withCallbacks) {
-    return ForEachMatching(HasTarget(target), CompleteAction(withCallbacks));
+    return ForEachListed(_index.WithTarget(target), HasTarget(target), CompleteAction(withCallbacks));
 }
 
 void TweenManager::KillAll() {
@@ -115,22 +137,22 @@ void TweenManager::KillAll() {
     Compact();
 }
 
-bool TweenManager::IsTweening(const TweenId& id) const {
-    return std::any_of(_tweens.begin(), _tweens.end(), [&](const auto& t) {
-        return !t->Done() && !t->InSequence() && !t->TargetLost() && t->id == id;
-    });
+namespace {
+template <class Match>
+bool AnyRunning(const std::vector<detail::TweenCore*>* listed, Match match) {
+    return listed && std::any_of(listed->begin(), listed->end(), [&](const detail::TweenCore* t) {
+               return Running(*t) && match(*t);
+           });
 }
+}  // namespace
 
-bool TweenManager::IsTweening(Object& target) const {
-    return std::any_of(_tweens.begin(), _tweens.end(), [&](const auto& t) {
-        return !t->Done() && !t->InSequence() && t->hasTarget && t->target.Get() == &target;
-    });
-}
+bool TweenManager::IsTweening(const TweenId& id) const { return AnyRunning(_index.WithId(id), HasId(id)); }
+
+bool TweenManager::IsTweening(Object& target) const { return AnyRunning(_index.WithTarget(target), HasTarget(target)); }
 
 std::size_t TweenManager::ActiveCount() const {
-    return static_cast<std::size_t>(std::count_if(_tweens.begin(), _tweens.end(), [](const auto& t) {
-        return !t->Done() && !t->InSequence() && !t->TargetLost();
-    }));
+    return static_cast<std::size_t>(
+        std::count_if(_tweens.begin(), _tweens.end(), [](const auto& t) { return Running(*t); }));
 }
 
 }  // namespace engine::tween

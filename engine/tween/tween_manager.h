@@ -8,6 +8,7 @@
 #include "engine/core/math.h"
 #include "engine/tween/sequence.h"
 #include "engine/tween/tween.h"
+#include "engine/tween/tween_index.h"
 #include "engine/tween/value_tween.h"
 
 namespace engine {
@@ -19,7 +20,9 @@ namespace engine::tween {
 /// The world's tweens (`world.Service<TweenManager>()`), advanced once per frame in the tween phase,
 /// each on scaled or unscaled frame time. Tweens made before the tween phase of a frame move in it;
 /// tweens made by callbacks during the phase move from the next frame on. Callbacks may make, kill and
-/// complete tweens freely.
+/// complete tweens freely. Kill, Complete and IsTweening by id or target cost in the number of tweens
+/// they name, not in the number running; tweens with the same id or target are reached in the order
+/// they were made.
 class TweenManager {
 public:
     explicit TweenManager(World& world);
@@ -76,14 +79,19 @@ public:
 
 private:
     Tween Add(std::shared_ptr<detail::TweenCore> core, float duration);
+    void Hold(std::shared_ptr<detail::TweenCore> core);
     void Update();
     template <class Match, class Action>
-    int ForEachMatching(Match match, Action action);
+    int ForEachListed(const std::vector<detail::TweenCore*>* listed, Match match, Action action);
     void Compact();
 
     World& _world;
+    // Creation order. Ended tweens leave at the end of the tween phase (or on KillAll), never while
+    // the list or the index is being walked, so raw pointers taken during a walk stay valid.
     std::vector<std::shared_ptr<detail::TweenCore>> _tweens;
-    bool _updating = false;
+    detail::TweenIndex _index;
+    std::uint64_t _made = 0;
+    int _walks = 0;
     Connection _phase;
 };
 
