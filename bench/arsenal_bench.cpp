@@ -30,6 +30,7 @@
 #include "engine/render/camera.h"
 #include "engine/scene/instantiate.h"
 #include "engine/tween/tween_manager.h"
+#include "game/core/global_action_manager.h"
 #include "game/enemies/health/health_controller.h"
 #include "game/vehicle/rcar_controller.h"
 #include "game/weapons/area/poison_area.h"
@@ -93,6 +94,9 @@ struct Arena {
         world.Service<engine::navigation::NavMesh>();
         world.CreateScene("arsenal");
         BuildArena(world);
+        // The game's scenes hold one (bullets report their hits to it); without it every hit would
+        // search the world for a manager that is not there.
+        world.CreateObject("GlobalActionManager").AddComponent<GlobalActionManager>();
         engine::SceneObject* car =
             engine::Instantiate(world, {"templates/player_car.json"}, {10, 0.05f, 0}, engine::Quat(1, 0, 0, 0));
         car->GetComponent<engine::physics::Rigidbody>()->isKinematic = true;
