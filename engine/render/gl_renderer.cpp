@@ -7,6 +7,7 @@
 
 #include "engine/core/log.h"
 #include "engine/render/gl_shaders.h"
+#include "engine/render/hull_indices.h"
 #include "engine/render/material.h"
 #include "engine/render/mesh.h"
 #include "engine/render/texture.h"
@@ -50,6 +51,15 @@ unsigned Compile(GLenum kind, const char* source, const char* name, bool es) {
     return s;
 }
 
+// Replaces a buffer's contents by new storage (orphaning): the driver can hand the old storage to
+// the draws still queued on it instead of waiting for them to finish before the write. With a
+// software rasteriser that wait is a whole frame's rasterisation; the frame's instances, particles
+// and UI vertices, and meshes rewritten every frame, all come this way.
+void StreamData(GLenum target, std::size_t bytes, const void* data, GLenum usage) {
+    glBufferData(target, static_cast<GLsizeiptr>(bytes), nullptr, usage);
+    if (bytes > 0) glBufferSubData(target, 0, static_cast<GLsizeiptr>(bytes), data);
+}
+
 // Per-instance attributes: 4..7 the model matrix, 8 tint, 10 emission and outline width, 11 outline colour.
 constexpr int kInstanceLocations[] = {4, 5, 6, 7, 8, 10, 11};
 
@@ -91,13 +101,15 @@ GlRenderer::GlRenderer() : _es(!epoxy_is_desktop_gl()) {
           BuildProgram(_ui, shaders::kUiVertex, shaders::kUiFragment, "UI");
     glGenBuffers(1, &_instanceVbo);
     glGenVertexArrays(1, &_dynamicVao);
-    glGenBuffers(1, &_dynamicVbo);
+    glGenBuffers(1, &_particleVbo);
+    glGenBuffers(1, &_uiVbo);
 }
 
 GlRenderer::~GlRenderer() {
     for (auto& [mesh, g] : _meshes) {
         glDeleteVertexArrays(1, &g.vao);
         glDeleteBuffers(1, &g.vbo);
+        glDeleteBuffers(1, &g.hullEbo);
     }
     for (auto& g : _textures) {
         glDeleteTextures(1, &g.handle);
@@ -107,7 +119,8 @@ GlRenderer::~GlRenderer() {
         }
     }
     glDeleteBuffers(1, &_instanceVbo);
-    glDeleteBuffers(1, &_dynamicVbo);
+    glDeleteBuffers(1, &_particleVbo);
+    glDeleteBuffers(1, &_uiVbo);
     glDeleteVertexArrays(1, &_dynamicVao);
     for (Program* p : {&_lit, &_outline, &_shadow, &_particle, &_ui})
         if (p->id) glDeleteProgram(p->id);
@@ -122,6 +135,7 @@ GlRenderer::GpuMesh& GlRenderer::Upload(const std::shared_ptr<Mesh>& mesh) {
         }
         g.owner = mesh;
         g.version = 0;
+        g.hullVersion = 0;
         glBindVertexArray(g.vao);
         glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
         const GLsizei stride = sizeof(MeshVertex);
@@ -144,11 +158,29 @@ GlRenderer::GpuMesh& GlRenderer::Upload(const std::shared_ptr<Mesh>& mesh) {
     if (g.version != mesh->Version()) {
         glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
         const auto& v = mesh->Vertices();
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(v.size() * sizeof(MeshVertex)), v.data(),
-                     GL_DYNAMIC_DRAW);
+        StreamData(GL_ARRAY_BUFFER, v.size() * sizeof(MeshVertex), v.data(), GL_DYNAMIC_DRAW);
         g.version = mesh->Version();
         g.vertexCount = static_cast<int>(v.size());
     }
+    return g;
+}
+
+GlRenderer::GpuMesh& GlRenderer::UploadHull(const std::shared_ptr<Mesh>& mesh) {
+    GpuMesh& g = Upload(mesh);
+    glBindVertexArray(g.vao);
+    if (g.hullVersion == g.version) return g;
+    if (!g.hullEbo) glGenBuffers(1, &g.hullEbo);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.hullEbo);  // kept by the vertex array
+    const std::vector<std::uint32_t> indices = HullIndices(mesh->Vertices());
+    if (indices.size() <= 0x10000) {
+        const std::vector<std::uint16_t> shorts(indices.begin(), indices.end());
+        StreamData(GL_ELEMENT_ARRAY_BUFFER, shorts.size() * sizeof(std::uint16_t), shorts.data(), GL_DYNAMIC_DRAW);
+        g.hullIndexType = GL_UNSIGNED_SHORT;
+    } else {
+        StreamData(GL_ELEMENT_ARRAY_BUFFER, indices.size() * sizeof(std::uint32_t), indices.data(), GL_DYNAMIC_DRAW);
+        g.hullIndexType = GL_UNSIGNED_INT;
+    }
+    g.hullVersion = g.version;
     return g;
 }
 
@@ -158,6 +190,16 @@ unsigned GlRenderer::Bind(const std::shared_ptr<Texture>& texture, int unit) {
     if (!t->gpuHandle) {
         glGenTextures(1, &t->gpuHandle);
         _textures.push_back({t, t->gpuHandle});
+    }
+    if (t->gpuVersion != t->Version() && t->gpuVersion != 0) {
+        // New pixels go into a new texture object: re-specifying the old one would wait for this
+        // frame's and the last frame's draws that sample it (a font atlas gaining glyphs mid-game).
+        // The old object is freed once those draws are done.
+        const unsigned old = t->gpuHandle;
+        glDeleteTextures(1, &t->gpuHandle);
+        glGenTextures(1, &t->gpuHandle);
+        for (auto& g : _textures)
+            if (g.handle == old) g.handle = t->gpuHandle;
     }
     glBindTexture(GL_TEXTURE_2D, t->gpuHandle);
     if (t->gpuVersion != t->Version()) {
@@ -182,8 +224,7 @@ void GlRenderer::UploadInstances(const FrameData& f) {
         for (const DrawBatch* b : *list) _instances.insert(_instances.end(), b->instances.begin(), b->instances.end());
     _instances.insert(_instances.end(), f.shadows.begin(), f.shadows.end());
     glBindBuffer(GL_ARRAY_BUFFER, _instanceVbo);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(_instances.size() * sizeof(InstanceData)), _instances.data(),
-                 GL_STREAM_DRAW);
+    StreamData(GL_ARRAY_BUFFER, _instances.size() * sizeof(InstanceData), _instances.data(), GL_STREAM_DRAW);
 }
 
 void GlRenderer::PointInstances(std::size_t first) {
@@ -250,10 +291,10 @@ void GlRenderer::DrawOutlines(const std::vector<const DrawBatch*>& batches, std:
         const std::size_t at = first;
         first += b->instances.size();
         if (b->material->DrawState().outlineWidth <= 0) continue;
-        GpuMesh& g = Upload(b->mesh);
-        glBindVertexArray(g.vao);
+        GpuMesh& g = UploadHull(b->mesh);
         PointInstances(at);
-        glDrawArraysInstanced(GL_TRIANGLES, 0, g.vertexCount, static_cast<GLsizei>(b->instances.size()));
+        glDrawElementsInstanced(GL_TRIANGLES, g.vertexCount, g.hullIndexType, nullptr,
+                                static_cast<GLsizei>(b->instances.size()));
         ++stats.drawCalls;
     }
     glCullFace(GL_BACK);
@@ -284,7 +325,7 @@ void GlRenderer::DrawParticles(const FrameData& f, Mat4 vp, FrameStats& stats) {
     glUniformMatrix4fv(_particle.U("uViewProjection"), 1, GL_FALSE, &vp[0][0]);
     glUniform1i(_particle.U("uTexture"), 0);
     glBindVertexArray(_dynamicVao);
-    glBindBuffer(GL_ARRAY_BUFFER, _dynamicVbo);
+    glBindBuffer(GL_ARRAY_BUFFER, _particleVbo);
     const GLsizei stride = sizeof(ParticleVertex);
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(ParticleVertex, position)));
@@ -298,8 +339,8 @@ void GlRenderer::DrawParticles(const FrameData& f, Mat4 vp, FrameStats& stats) {
     _particleVertices.clear();
     for (const auto& b : f.particles)
         _particleVertices.insert(_particleVertices.end(), b.vertices.begin(), b.vertices.end());
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(_particleVertices.size() * sizeof(ParticleVertex)),
-                 _particleVertices.data(), GL_STREAM_DRAW);
+    StreamData(GL_ARRAY_BUFFER, _particleVertices.size() * sizeof(ParticleVertex), _particleVertices.data(),
+               GL_STREAM_DRAW);
     GLint first = 0;
     for (const auto& b : f.particles) {
         glBlendFunc(GL_SRC_ALPHA, b.additive ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA);
@@ -319,7 +360,7 @@ void GlRenderer::DrawUi(const FrameData& f, FrameStats& stats) {
     glUniform2f(_ui.U("uScreenSize"), f.screenSize.x, f.screenSize.y);
     glUniform1i(_ui.U("uTexture"), 0);
     glBindVertexArray(_dynamicVao);
-    glBindBuffer(GL_ARRAY_BUFFER, _dynamicVbo);
+    glBindBuffer(GL_ARRAY_BUFFER, _uiVbo);
     const GLsizei stride = sizeof(UiVertex);
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(UiVertex, position)));
@@ -333,8 +374,7 @@ void GlRenderer::DrawUi(const FrameData& f, FrameStats& stats) {
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     _uiVertices.clear();
     for (const auto& c : f.ui->commands) _uiVertices.insert(_uiVertices.end(), c.vertices.begin(), c.vertices.end());
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(_uiVertices.size() * sizeof(UiVertex)), _uiVertices.data(),
-                 GL_STREAM_DRAW);
+    StreamData(GL_ARRAY_BUFFER, _uiVertices.size() * sizeof(UiVertex), _uiVertices.data(), GL_STREAM_DRAW);
     const int alphaTexture = _ui.U("uAlphaTexture");
     GLint first = 0;
     for (const auto& c : f.ui->commands) {
@@ -355,6 +395,7 @@ void GlRenderer::ForgetReleased() {
         if (it->second.owner.expired()) {
             glDeleteVertexArrays(1, &it->second.vao);
             glDeleteBuffers(1, &it->second.vbo);
+            glDeleteBuffers(1, &it->second.hullEbo);
             it = _meshes.erase(it);
         } else {
             ++it;

@@ -42,9 +42,15 @@ private:
         unsigned vao = 0, vbo = 0;
         std::uint64_t version = 0;
         int vertexCount = 0;
+        /// The outline pass's indices (HullIndices), made on the first outline draw of each version.
+        unsigned hullEbo = 0;
+        std::uint64_t hullVersion = 0;
+        unsigned hullIndexType = 0;
     };
     bool BuildProgram(Program& p, const char* vs, const char* fs, const char* name);
     GpuMesh& Upload(const std::shared_ptr<Mesh>& mesh);
+    /// Upload, plus the mesh's hull indices bound to its vertex array.
+    GpuMesh& UploadHull(const std::shared_ptr<Mesh>& mesh);
     unsigned Bind(const std::shared_ptr<Texture>& texture, int unit);
     /// Sends the frame's instances (every batch's, then the shadows) in one upload.
     void UploadInstances(const FrameData& f);
@@ -65,7 +71,9 @@ private:
     bool _ok = false;
     Program _lit, _outline, _shadow, _particle, _ui;
     unsigned _instanceVbo = 0;
-    unsigned _dynamicVao = 0, _dynamicVbo = 0;  // particles and UI
+    // Particles and UI: one vertex array, a buffer each, so the UI's upload never lands in a buffer
+    // that this frame's particle draws still read.
+    unsigned _dynamicVao = 0, _particleVbo = 0, _uiVbo = 0;
     std::unordered_map<const Mesh*, GpuMesh> _meshes;
     struct GpuTexture {
         std::weak_ptr<Texture> owner;
