@@ -2,6 +2,7 @@
 
 #include <epoxy/gl.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <string>
 
@@ -51,15 +52,6 @@ unsigned Compile(GLenum kind, const char* source, const char* name, bool es) {
     return s;
 }
 
-// Replaces a buffer's contents by new storage (orphaning): the driver can hand the old storage to
-// the draws still queued on it instead of waiting for them to finish before the write. With a
-// software rasteriser that wait is a whole frame's rasterisation; the frame's instances, particles
-// and UI vertices, and meshes rewritten every frame, all come this way.
-void StreamData(GLenum target, std::size_t bytes, const void* data, GLenum usage) {
-    glBufferData(target, static_cast<GLsizeiptr>(bytes), nullptr, usage);
-    if (bytes > 0) glBufferSubData(target, 0, static_cast<GLsizeiptr>(bytes), data);
-}
-
 // Per-instance attributes: 4..7 the model matrix, 8 tint, 10 emission and outline width, 11 outline colour.
 constexpr int kInstanceLocations[] = {4, 5, 6, 7, 8, 10, 11};
 
@@ -99,10 +91,8 @@ GlRenderer::GlRenderer() : _es(!epoxy_is_desktop_gl()) {
           BuildProgram(_shadow, shaders::kShadowVertex, shaders::kShadowFragment, "BlobShadow") &&
           BuildProgram(_particle, shaders::kParticleVertex, shaders::kParticleFragment, "Particles") &&
           BuildProgram(_ui, shaders::kUiVertex, shaders::kUiFragment, "UI");
-    glGenBuffers(1, &_instanceVbo);
     glGenVertexArrays(1, &_dynamicVao);
-    glGenBuffers(1, &_particleVbo);
-    glGenBuffers(1, &_uiVbo);
+    for (StreamBuffer* b : {&_instances, &_particleVbo, &_uiVbo}) glGenBuffers(1, &b->id);
 }
 
 GlRenderer::~GlRenderer() {
@@ -118,9 +108,7 @@ GlRenderer::~GlRenderer() {
             t->gpuVersion = 0;
         }
     }
-    glDeleteBuffers(1, &_instanceVbo);
-    glDeleteBuffers(1, &_particleVbo);
-    glDeleteBuffers(1, &_uiVbo);
+    for (StreamBuffer* b : {&_instances, &_particleVbo, &_uiVbo}) glDeleteBuffers(1, &b->id);
     glDeleteVertexArrays(1, &_dynamicVao);
     for (Program* p : {&_lit, &_outline, &_shadow, &_particle, &_ui})
         if (p->id) glDeleteProgram(p->id);
@@ -158,7 +146,8 @@ GlRenderer::GpuMesh& GlRenderer::Upload(const std::shared_ptr<Mesh>& mesh) {
     if (g.version != mesh->Version()) {
         glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
         const auto& v = mesh->Vertices();
-        StreamData(GL_ARRAY_BUFFER, v.size() * sizeof(MeshVertex), v.data(), GL_DYNAMIC_DRAW);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(v.size() * sizeof(MeshVertex)), v.data(),
+                     GL_DYNAMIC_DRAW);
         g.version = mesh->Version();
         g.vertexCount = static_cast<int>(v.size());
     }
@@ -174,10 +163,12 @@ GlRenderer::GpuMesh& GlRenderer::UploadHull(const std::shared_ptr<Mesh>& mesh) {
     const std::vector<std::uint32_t> indices = HullIndices(mesh->Vertices());
     if (indices.size() <= 0x10000) {
         const std::vector<std::uint16_t> shorts(indices.begin(), indices.end());
-        StreamData(GL_ELEMENT_ARRAY_BUFFER, shorts.size() * sizeof(std::uint16_t), shorts.data(), GL_DYNAMIC_DRAW);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(shorts.size() * sizeof(std::uint16_t)),
+                     shorts.data(), GL_STATIC_DRAW);
         g.hullIndexType = GL_UNSIGNED_SHORT;
     } else {
-        StreamData(GL_ELEMENT_ARRAY_BUFFER, indices.size() * sizeof(std::uint32_t), indices.data(), GL_DYNAMIC_DRAW);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(std::uint32_t)),
+                     indices.data(), GL_STATIC_DRAW);
         g.hullIndexType = GL_UNSIGNED_INT;
     }
     g.hullVersion = g.version;
@@ -216,19 +207,28 @@ unsigned GlRenderer::Bind(const std::shared_ptr<Texture>& texture, int unit) {
     return t->gpuHandle;
 }
 
+void GlRenderer::Stream(StreamBuffer& b, const void* data, std::size_t bytes) {
+    glBindBuffer(GL_ARRAY_BUFFER, b.id);
+    if (bytes > b.capacity) {
+        b.capacity = std::max(bytes, b.capacity * 3 / 2);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(b.capacity), nullptr, GL_STREAM_DRAW);
+    }
+    if (bytes > 0) glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), data);
+}
+
 void GlRenderer::UploadInstances(const FrameData& f) {
     // One buffer for the frame: every batch's instances in draw order, then the shadows. Each draw
     // points the instance attributes at its own range.
-    _instances.clear();
+    _instanceData.clear();
     for (auto* list : {&f.opaque, &f.transparent})
-        for (const DrawBatch* b : *list) _instances.insert(_instances.end(), b->instances.begin(), b->instances.end());
-    _instances.insert(_instances.end(), f.shadows.begin(), f.shadows.end());
-    glBindBuffer(GL_ARRAY_BUFFER, _instanceVbo);
-    StreamData(GL_ARRAY_BUFFER, _instances.size() * sizeof(InstanceData), _instances.data(), GL_STREAM_DRAW);
+        for (const DrawBatch* b : *list)
+            _instanceData.insert(_instanceData.end(), b->instances.begin(), b->instances.end());
+    _instanceData.insert(_instanceData.end(), f.shadows.begin(), f.shadows.end());
+    Stream(_instances, _instanceData.data(), _instanceData.size() * sizeof(InstanceData));
 }
 
 void GlRenderer::PointInstances(std::size_t first) {
-    glBindBuffer(GL_ARRAY_BUFFER, _instanceVbo);
+    glBindBuffer(GL_ARRAY_BUFFER, _instances.id);
     const std::size_t base = first * sizeof(InstanceData);
     const GLsizei stride = sizeof(InstanceData);
     auto at = [base](std::size_t offset) { return reinterpret_cast<void*>(base + offset); };
@@ -324,8 +324,11 @@ void GlRenderer::DrawParticles(const FrameData& f, Mat4 vp, FrameStats& stats) {
     glUseProgram(_particle.id);
     glUniformMatrix4fv(_particle.U("uViewProjection"), 1, GL_FALSE, &vp[0][0]);
     glUniform1i(_particle.U("uTexture"), 0);
+    _particleVertices.clear();
+    for (const auto& b : f.particles)
+        _particleVertices.insert(_particleVertices.end(), b.vertices.begin(), b.vertices.end());
     glBindVertexArray(_dynamicVao);
-    glBindBuffer(GL_ARRAY_BUFFER, _particleVbo);
+    Stream(_particleVbo, _particleVertices.data(), _particleVertices.size() * sizeof(ParticleVertex));
     const GLsizei stride = sizeof(ParticleVertex);
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(ParticleVertex, position)));
@@ -336,11 +339,6 @@ void GlRenderer::DrawParticles(const FrameData& f, Mat4 vp, FrameStats& stats) {
     glEnable(GL_BLEND);
     glDepthMask(GL_FALSE);
     glDisable(GL_CULL_FACE);
-    _particleVertices.clear();
-    for (const auto& b : f.particles)
-        _particleVertices.insert(_particleVertices.end(), b.vertices.begin(), b.vertices.end());
-    StreamData(GL_ARRAY_BUFFER, _particleVertices.size() * sizeof(ParticleVertex), _particleVertices.data(),
-               GL_STREAM_DRAW);
     GLint first = 0;
     for (const auto& b : f.particles) {
         glBlendFunc(GL_SRC_ALPHA, b.additive ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA);
@@ -359,8 +357,10 @@ void GlRenderer::DrawUi(const FrameData& f, FrameStats& stats) {
     glUseProgram(_ui.id);
     glUniform2f(_ui.U("uScreenSize"), f.screenSize.x, f.screenSize.y);
     glUniform1i(_ui.U("uTexture"), 0);
+    _uiVertices.clear();
+    for (const auto& c : f.ui->commands) _uiVertices.insert(_uiVertices.end(), c.vertices.begin(), c.vertices.end());
     glBindVertexArray(_dynamicVao);
-    glBindBuffer(GL_ARRAY_BUFFER, _uiVbo);
+    Stream(_uiVbo, _uiVertices.data(), _uiVertices.size() * sizeof(UiVertex));
     const GLsizei stride = sizeof(UiVertex);
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(UiVertex, position)));
@@ -372,9 +372,6 @@ void GlRenderer::DrawUi(const FrameData& f, FrameStats& stats) {
     glDisable(GL_CULL_FACE);
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    _uiVertices.clear();
-    for (const auto& c : f.ui->commands) _uiVertices.insert(_uiVertices.end(), c.vertices.begin(), c.vertices.end());
-    StreamData(GL_ARRAY_BUFFER, _uiVertices.size() * sizeof(UiVertex), _uiVertices.data(), GL_STREAM_DRAW);
     const int alphaTexture = _ui.U("uAlphaTexture");
     GLint first = 0;
     for (const auto& c : f.ui->commands) {

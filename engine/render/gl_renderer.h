@@ -70,10 +70,20 @@ private:
     bool _es = false;
     bool _ok = false;
     Program _lit, _outline, _shadow, _particle, _ui;
-    unsigned _instanceVbo = 0;
+    /// A vertex buffer rewritten every frame. Its storage is kept and only grows: the frame's data is
+    /// written into it, where a new allocation each frame would cost the driver an allocation and a
+    /// release of the whole size (with a software rasteriser, fresh pages each frame).
+    struct StreamBuffer {
+        unsigned id = 0;
+        std::size_t capacity = 0;
+    };
+    /// Binds `b` as the array buffer and writes `bytes` of `data` at its start.
+    static void Stream(StreamBuffer& b, const void* data, std::size_t bytes);
+    StreamBuffer _instances;
     // Particles and UI: one vertex array, a buffer each, so the UI's upload never lands in a buffer
     // that this frame's particle draws still read.
-    unsigned _dynamicVao = 0, _particleVbo = 0, _uiVbo = 0;
+    unsigned _dynamicVao = 0;
+    StreamBuffer _particleVbo, _uiVbo;
     std::unordered_map<const Mesh*, GpuMesh> _meshes;
     struct GpuTexture {
         std::weak_ptr<Texture> owner;
@@ -82,7 +92,7 @@ private:
     std::vector<GpuTexture> _textures;  // uploaded ones, freed when their texture goes and at shutdown
     int _frames = 0;
     // This frame's uploads, kept so their capacity carries over.
-    std::vector<InstanceData> _instances;
+    std::vector<InstanceData> _instanceData;
     std::vector<ParticleVertex> _particleVertices;
     std::vector<UiVertex> _uiVertices;
 };
