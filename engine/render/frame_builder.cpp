@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/transform.h"
 #include "engine/core/world.h"
 #include "engine/render/blob_shadow.h"
 #include "engine/render/camera.h"
@@ -46,6 +47,22 @@ void AddParticles(ParticleSystem& ps, const FrameData& f, Vec3 right, Vec3 up, s
         v.insert(v.end(), {a, b, d, a, d, e});
     }
     (void)f;
+}
+
+// The renderers and their transforms lie scattered in memory, and a crowd's thousands of them are
+// walked every frame: waiting for each one's memory in turn was most of the walk. So the walk asks
+// for the renderer some steps ahead, and for the transform of one nearer (its renderer has arrived
+// by then), while it works on the current one.
+constexpr std::size_t kRendererAhead = 8, kTransformAhead = 4;
+
+void PrefetchLines(const void* p, std::size_t bytes) {
+    for (std::size_t at = 0; at < bytes; at += 64) __builtin_prefetch(static_cast<const char*>(p) + at);
+}
+
+void PrefetchAhead(const std::vector<MeshRenderer*>& renderers, std::size_t i) {
+    if (i + kRendererAhead < renderers.size()) PrefetchLines(renderers[i + kRendererAhead], sizeof(MeshRenderer));
+    if (i + kTransformAhead < renderers.size())
+        PrefetchLines(&renderers[i + kTransformAhead]->GetTransform(), sizeof(Transform));
 }
 
 }  // namespace
@@ -127,7 +144,10 @@ void FrameBuilder::Build(World& world, Vec2 screenSize, FrameData& out) {
     // mesh and draw state to its batch. Batches left empty this frame are dropped from the output only.
     for (auto& b : _all) b.instances.clear();
     const Frustum frustum(out.projection * out.view, kCullMargin);
-    for (MeshRenderer* r : scene.renderers) {
+    const auto& renderers = scene.renderers;
+    for (std::size_t i = 0; i < renderers.size(); ++i) {
+        PrefetchAhead(renderers, i);
+        MeshRenderer* r = renderers[i];
         const auto& mesh = r->GetMesh();
         if (!mesh || mesh->Vertices().empty()) continue;
         Mat4 model = r->MeshToWorld();

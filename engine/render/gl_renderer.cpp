@@ -2,11 +2,13 @@
 
 #include <epoxy/gl.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <string>
 
 #include "engine/core/log.h"
 #include "engine/render/gl_shaders.h"
+#include "engine/render/hull_indices.h"
 #include "engine/render/material.h"
 #include "engine/render/mesh.h"
 #include "engine/render/texture.h"
@@ -89,15 +91,15 @@ GlRenderer::GlRenderer() : _es(!epoxy_is_desktop_gl()) {
           BuildProgram(_shadow, shaders::kShadowVertex, shaders::kShadowFragment, "BlobShadow") &&
           BuildProgram(_particle, shaders::kParticleVertex, shaders::kParticleFragment, "Particles") &&
           BuildProgram(_ui, shaders::kUiVertex, shaders::kUiFragment, "UI");
-    glGenBuffers(1, &_instanceVbo);
     glGenVertexArrays(1, &_dynamicVao);
-    glGenBuffers(1, &_dynamicVbo);
+    for (StreamBuffer* b : {&_instances, &_particleVbo, &_uiVbo}) glGenBuffers(1, &b->id);
 }
 
 GlRenderer::~GlRenderer() {
     for (auto& [mesh, g] : _meshes) {
         glDeleteVertexArrays(1, &g.vao);
         glDeleteBuffers(1, &g.vbo);
+        glDeleteBuffers(1, &g.hullEbo);
     }
     for (auto& g : _textures) {
         glDeleteTextures(1, &g.handle);
@@ -106,8 +108,7 @@ GlRenderer::~GlRenderer() {
             t->gpuVersion = 0;
         }
     }
-    glDeleteBuffers(1, &_instanceVbo);
-    glDeleteBuffers(1, &_dynamicVbo);
+    for (StreamBuffer* b : {&_instances, &_particleVbo, &_uiVbo}) glDeleteBuffers(1, &b->id);
     glDeleteVertexArrays(1, &_dynamicVao);
     for (Program* p : {&_lit, &_outline, &_shadow, &_particle, &_ui})
         if (p->id) glDeleteProgram(p->id);
@@ -122,6 +123,7 @@ GlRenderer::GpuMesh& GlRenderer::Upload(const std::shared_ptr<Mesh>& mesh) {
         }
         g.owner = mesh;
         g.version = 0;
+        g.hullVersion = 0;
         glBindVertexArray(g.vao);
         glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
         const GLsizei stride = sizeof(MeshVertex);
@@ -152,12 +154,43 @@ GlRenderer::GpuMesh& GlRenderer::Upload(const std::shared_ptr<Mesh>& mesh) {
     return g;
 }
 
+GlRenderer::GpuMesh& GlRenderer::UploadHull(const std::shared_ptr<Mesh>& mesh) {
+    GpuMesh& g = Upload(mesh);
+    glBindVertexArray(g.vao);
+    if (g.hullVersion == g.version) return g;
+    if (!g.hullEbo) glGenBuffers(1, &g.hullEbo);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.hullEbo);  // kept by the vertex array
+    const std::vector<std::uint32_t> indices = HullIndices(mesh->Vertices());
+    if (indices.size() <= 0x10000) {
+        const std::vector<std::uint16_t> shorts(indices.begin(), indices.end());
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(shorts.size() * sizeof(std::uint16_t)),
+                     shorts.data(), GL_STATIC_DRAW);
+        g.hullIndexType = GL_UNSIGNED_SHORT;
+    } else {
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(std::uint32_t)),
+                     indices.data(), GL_STATIC_DRAW);
+        g.hullIndexType = GL_UNSIGNED_INT;
+    }
+    g.hullVersion = g.version;
+    return g;
+}
+
 unsigned GlRenderer::Bind(const std::shared_ptr<Texture>& texture, int unit) {
     const auto& t = texture ? texture : Texture::White();
     glActiveTexture(GL_TEXTURE0 + unit);
     if (!t->gpuHandle) {
         glGenTextures(1, &t->gpuHandle);
         _textures.push_back({t, t->gpuHandle});
+    }
+    if (t->gpuVersion != t->Version() && t->gpuVersion != 0) {
+        // New pixels go into a new texture object: re-specifying the old one would wait for this
+        // frame's and the last frame's draws that sample it (a font atlas gaining glyphs mid-game).
+        // The old object is freed once those draws are done.
+        const unsigned old = t->gpuHandle;
+        glDeleteTextures(1, &t->gpuHandle);
+        glGenTextures(1, &t->gpuHandle);
+        for (auto& g : _textures)
+            if (g.handle == old) g.handle = t->gpuHandle;
     }
     glBindTexture(GL_TEXTURE_2D, t->gpuHandle);
     if (t->gpuVersion != t->Version()) {
@@ -174,20 +207,28 @@ unsigned GlRenderer::Bind(const std::shared_ptr<Texture>& texture, int unit) {
     return t->gpuHandle;
 }
 
+void GlRenderer::Stream(StreamBuffer& b, const void* data, std::size_t bytes) {
+    glBindBuffer(GL_ARRAY_BUFFER, b.id);
+    if (bytes > b.capacity) {
+        b.capacity = std::max(bytes, b.capacity * 3 / 2);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(b.capacity), nullptr, GL_STREAM_DRAW);
+    }
+    if (bytes > 0) glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), data);
+}
+
 void GlRenderer::UploadInstances(const FrameData& f) {
     // One buffer for the frame: every batch's instances in draw order, then the shadows. Each draw
     // points the instance attributes at its own range.
-    _instances.clear();
+    _instanceData.clear();
     for (auto* list : {&f.opaque, &f.transparent})
-        for (const DrawBatch* b : *list) _instances.insert(_instances.end(), b->instances.begin(), b->instances.end());
-    _instances.insert(_instances.end(), f.shadows.begin(), f.shadows.end());
-    glBindBuffer(GL_ARRAY_BUFFER, _instanceVbo);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(_instances.size() * sizeof(InstanceData)), _instances.data(),
-                 GL_STREAM_DRAW);
+        for (const DrawBatch* b : *list)
+            _instanceData.insert(_instanceData.end(), b->instances.begin(), b->instances.end());
+    _instanceData.insert(_instanceData.end(), f.shadows.begin(), f.shadows.end());
+    Stream(_instances, _instanceData.data(), _instanceData.size() * sizeof(InstanceData));
 }
 
 void GlRenderer::PointInstances(std::size_t first) {
-    glBindBuffer(GL_ARRAY_BUFFER, _instanceVbo);
+    glBindBuffer(GL_ARRAY_BUFFER, _instances.id);
     const std::size_t base = first * sizeof(InstanceData);
     const GLsizei stride = sizeof(InstanceData);
     auto at = [base](std::size_t offset) { return reinterpret_cast<void*>(base + offset); };
@@ -250,10 +291,10 @@ void GlRenderer::DrawOutlines(const std::vector<const DrawBatch*>& batches, std:
         const std::size_t at = first;
         first += b->instances.size();
         if (b->material->DrawState().outlineWidth <= 0) continue;
-        GpuMesh& g = Upload(b->mesh);
-        glBindVertexArray(g.vao);
+        GpuMesh& g = UploadHull(b->mesh);
         PointInstances(at);
-        glDrawArraysInstanced(GL_TRIANGLES, 0, g.vertexCount, static_cast<GLsizei>(b->instances.size()));
+        glDrawElementsInstanced(GL_TRIANGLES, g.vertexCount, g.hullIndexType, nullptr,
+                                static_cast<GLsizei>(b->instances.size()));
         ++stats.drawCalls;
     }
     glCullFace(GL_BACK);
@@ -283,8 +324,11 @@ void GlRenderer::DrawParticles(const FrameData& f, Mat4 vp, FrameStats& stats) {
     glUseProgram(_particle.id);
     glUniformMatrix4fv(_particle.U("uViewProjection"), 1, GL_FALSE, &vp[0][0]);
     glUniform1i(_particle.U("uTexture"), 0);
+    _particleVertices.clear();
+    for (const auto& b : f.particles)
+        _particleVertices.insert(_particleVertices.end(), b.vertices.begin(), b.vertices.end());
     glBindVertexArray(_dynamicVao);
-    glBindBuffer(GL_ARRAY_BUFFER, _dynamicVbo);
+    Stream(_particleVbo, _particleVertices.data(), _particleVertices.size() * sizeof(ParticleVertex));
     const GLsizei stride = sizeof(ParticleVertex);
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(ParticleVertex, position)));
@@ -295,11 +339,6 @@ void GlRenderer::DrawParticles(const FrameData& f, Mat4 vp, FrameStats& stats) {
     glEnable(GL_BLEND);
     glDepthMask(GL_FALSE);
     glDisable(GL_CULL_FACE);
-    _particleVertices.clear();
-    for (const auto& b : f.particles)
-        _particleVertices.insert(_particleVertices.end(), b.vertices.begin(), b.vertices.end());
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(_particleVertices.size() * sizeof(ParticleVertex)),
-                 _particleVertices.data(), GL_STREAM_DRAW);
     GLint first = 0;
     for (const auto& b : f.particles) {
         glBlendFunc(GL_SRC_ALPHA, b.additive ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA);
@@ -318,8 +357,10 @@ void GlRenderer::DrawUi(const FrameData& f, FrameStats& stats) {
     glUseProgram(_ui.id);
     glUniform2f(_ui.U("uScreenSize"), f.screenSize.x, f.screenSize.y);
     glUniform1i(_ui.U("uTexture"), 0);
+    _uiVertices.clear();
+    for (const auto& c : f.ui->commands) _uiVertices.insert(_uiVertices.end(), c.vertices.begin(), c.vertices.end());
     glBindVertexArray(_dynamicVao);
-    glBindBuffer(GL_ARRAY_BUFFER, _dynamicVbo);
+    Stream(_uiVbo, _uiVertices.data(), _uiVertices.size() * sizeof(UiVertex));
     const GLsizei stride = sizeof(UiVertex);
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(UiVertex, position)));
@@ -331,10 +372,6 @@ void GlRenderer::DrawUi(const FrameData& f, FrameStats& stats) {
     glDisable(GL_CULL_FACE);
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    _uiVertices.clear();
-    for (const auto& c : f.ui->commands) _uiVertices.insert(_uiVertices.end(), c.vertices.begin(), c.vertices.end());
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(_uiVertices.size() * sizeof(UiVertex)), _uiVertices.data(),
-                 GL_STREAM_DRAW);
     const int alphaTexture = _ui.U("uAlphaTexture");
     GLint first = 0;
     for (const auto& c : f.ui->commands) {
@@ -355,6 +392,7 @@ void GlRenderer::ForgetReleased() {
         if (it->second.owner.expired()) {
             glDeleteVertexArrays(1, &it->second.vao);
             glDeleteBuffers(1, &it->second.vbo);
+            glDeleteBuffers(1, &it->second.hullEbo);
             it = _meshes.erase(it);
         } else {
             ++it;

@@ -42,9 +42,15 @@ private:
         unsigned vao = 0, vbo = 0;
         std::uint64_t version = 0;
         int vertexCount = 0;
+        /// The outline pass's indices (HullIndices), made on the first outline draw of each version.
+        unsigned hullEbo = 0;
+        std::uint64_t hullVersion = 0;
+        unsigned hullIndexType = 0;
     };
     bool BuildProgram(Program& p, const char* vs, const char* fs, const char* name);
     GpuMesh& Upload(const std::shared_ptr<Mesh>& mesh);
+    /// Upload, plus the mesh's hull indices bound to its vertex array.
+    GpuMesh& UploadHull(const std::shared_ptr<Mesh>& mesh);
     unsigned Bind(const std::shared_ptr<Texture>& texture, int unit);
     /// Sends the frame's instances (every batch's, then the shadows) in one upload.
     void UploadInstances(const FrameData& f);
@@ -64,8 +70,20 @@ private:
     bool _es = false;
     bool _ok = false;
     Program _lit, _outline, _shadow, _particle, _ui;
-    unsigned _instanceVbo = 0;
-    unsigned _dynamicVao = 0, _dynamicVbo = 0;  // particles and UI
+    /// A vertex buffer rewritten every frame. Its storage is kept and only grows: the frame's data is
+    /// written into it, where a new allocation each frame would cost the driver an allocation and a
+    /// release of the whole size (with a software rasteriser, fresh pages each frame).
+    struct StreamBuffer {
+        unsigned id = 0;
+        std::size_t capacity = 0;
+    };
+    /// Binds `b` as the array buffer and writes `bytes` of `data` at its start.
+    static void Stream(StreamBuffer& b, const void* data, std::size_t bytes);
+    StreamBuffer _instances;
+    // Particles and UI: one vertex array, a buffer each, so the UI's upload never lands in a buffer
+    // that this frame's particle draws still read.
+    unsigned _dynamicVao = 0;
+    StreamBuffer _particleVbo, _uiVbo;
     std::unordered_map<const Mesh*, GpuMesh> _meshes;
     struct GpuTexture {
         std::weak_ptr<Texture> owner;
@@ -74,7 +92,7 @@ private:
     std::vector<GpuTexture> _textures;  // uploaded ones, freed when their texture goes and at shutdown
     int _frames = 0;
     // This frame's uploads, kept so their capacity carries over.
-    std::vector<InstanceData> _instances;
+    std::vector<InstanceData> _instanceData;
     std::vector<ParticleVertex> _particleVertices;
     std::vector<UiVertex> _uiVertices;
 };

@@ -31,10 +31,15 @@ struct UiDrawCommand {
 class UiDrawList {
 public:
     explicit UiDrawList(World&) {}
-    void Clear() { commands.clear(); }
+    void Clear();
     /// Appends triangles, merged into the last command when it uses the same texture.
     void Add(const std::shared_ptr<Texture>& texture, const UiVertex* vertices, std::size_t count, bool alphaTexture = false);
     std::vector<UiDrawCommand> commands;
+
+private:
+    /// Emptied vertex vectors of cleared commands, handed to new ones: the list is rebuilt every
+    /// frame, and this keeps its allocations.
+    std::vector<std::vector<UiVertex>> _spare;
 };
 
 }  // namespace engine::render

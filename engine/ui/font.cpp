@@ -128,6 +128,9 @@ struct Font::Impl {
     float unitScale = 0;  // font units -> em
     int ascent = 0, descent = 0, lineGap = 0;
     std::unordered_map<char32_t, float> advanceEm;
+    // Kerning of a pair (left << 32 | right), in ems: the font's own lookup searches its tables for
+    // both glyphs each time, and every health bar's and damage number's text asks again each frame.
+    std::unordered_map<std::uint64_t, float> kerningEm;
     std::map<int, Atlas> atlases;
     int growCount = 0;
 
@@ -197,8 +200,13 @@ float Font::Advance(char32_t cp, float size) const { return _impl->AdvanceEm(cp)
 
 float Font::Kerning(char32_t a, char32_t b, float size) const {
     if (_impl->builtIn) return 0;
-    return static_cast<float>(stbtt_GetCodepointKernAdvance(&_impl->info, static_cast<int>(a), static_cast<int>(b))) *
-           _impl->unitScale * size;
+    const std::uint64_t pair = (static_cast<std::uint64_t>(a) << 32) | b;
+    auto it = _impl->kerningEm.find(pair);
+    if (it == _impl->kerningEm.end()) {
+        const int units = stbtt_GetCodepointKernAdvance(&_impl->info, static_cast<int>(a), static_cast<int>(b));
+        it = _impl->kerningEm.emplace(pair, static_cast<float>(units) * _impl->unitScale).first;
+    }
+    return it->second * size;
 }
 
 float Font::Ascent(float size) const {

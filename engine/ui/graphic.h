@@ -1,11 +1,10 @@
 #pragma once
 #include "engine/core/component.h"
 #include "engine/core/math.h"
-#include "engine/ui/rect_transform.h"
+#include <vector>
 
-namespace engine::render {
-class UiDrawList;
-}
+#include "engine/render/ui_draw_list.h"
+#include "engine/ui/rect_transform.h"
 
 namespace engine::ui {
 
@@ -16,6 +15,8 @@ struct DrawContext {
     render::UiDrawList& list;
     UiSystem& ui;
     float scaleFactor = 1;  ///< screen pixels per canvas unit
+    /// Scratch for a graphic's vertices before they go to the list, kept for its capacity over a build.
+    std::vector<render::UiVertex> vertices;
 };
 
 /// A UI element that draws (Image, Text). `color` tints it; its alpha is multiplied by the alpha of

@@ -131,8 +131,8 @@ void Image::Draw(DrawContext& ctx, const ElementGeometry& g, float alpha) {
     Color c = color;
     c.a *= alpha;
     if (c.a <= 0) return;
-    std::vector<render::UiVertex> verts;
-    verts.reserve(local.size());
+    std::vector<render::UiVertex>& verts = ctx.vertices;
+    verts.clear();
     for (const LocalVertex& v : local) verts.push_back({g.ToScreen(v.position), v.uv, c});
     ctx.list.Add(_texture, verts.data(), verts.size(), false);
 }

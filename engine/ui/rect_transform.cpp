@@ -61,7 +61,7 @@ std::optional<ElementGeometry> ComputeGeometry(const SceneObject& object) {
 }
 
 Rect LayoutRect(const SceneObject& object, const ElementGeometry& parent) {
-    auto* safe = object.GetComponent<SafeArea>();
+    auto* safe = SafeArea::AnyExist() ? object.GetComponent<SafeArea>() : nullptr;
     return safe && safe->Enabled() ? safe->Inset(parent) : parent.rect;
 }
 

@@ -37,8 +37,8 @@ void Text::Draw(DrawContext& ctx, const ElementGeometry& g, float alpha) {
     float screenScale = std::max(glm::length(unitX), glm::length(unitY));
     int bucket = Font::BucketFor(fontSize * screenScale);
     float k = fontSize / static_cast<float>(bucket);  // bucket pixels -> element units
-    std::vector<render::UiVertex> verts;
-    verts.reserve(layout.glyphs.size() * 6);
+    std::vector<render::UiVertex>& verts = ctx.vertices;
+    verts.clear();
     // The background spans the lines' pens from descent to ascent and every glyph's ink.
     const bool boxed = backgroundColor.a > 0;
     const float ascent = boxed ? f.Ascent(fontSize) : 0, descent = boxed ? f.Descent(fontSize) : 0;

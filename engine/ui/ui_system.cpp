@@ -141,13 +141,19 @@ void UiSystem::VisitChildren(SceneObject& object, const ElementGeometry& geometr
 
 void UiSystem::WalkTree(SceneObject& object, const ElementGeometry& geometry, float alpha, bool blocks,
                         const Visitor& visit) {
-    for (CanvasGroup* group : object.GetComponents<CanvasGroup>()) {
-        if (!group->IsActiveAndEnabled()) continue;
+    // Straight over the components rather than GetComponents (a vector per object and kind, for every
+    // element of every health bar each frame); by index, so a visitor that adds one cannot upset it.
+    const auto& components = object.Components();
+    for (std::size_t i = 0; i < components.size(); ++i) {
+        auto* group = dynamic_cast<CanvasGroup*>(components[i].get());
+        if (!group || group->IsDestroyed() || !group->IsActiveAndEnabled()) continue;
         alpha *= group->alpha;
         blocks = blocks && group->blocksRaycasts;
     }
-    for (Graphic* graphic : object.GetComponents<Graphic>())
-        if (graphic->IsActiveAndEnabled()) visit(*graphic, geometry, alpha, blocks);
+    for (std::size_t i = 0; i < components.size(); ++i) {
+        auto* graphic = dynamic_cast<Graphic*>(components[i].get());
+        if (graphic && !graphic->IsDestroyed() && graphic->IsActiveAndEnabled()) visit(*graphic, geometry, alpha, blocks);
+    }
     VisitChildren(object, geometry, alpha, blocks, visit);
 }
 
@@ -205,7 +211,7 @@ void UiSystem::Build(render::UiDrawList& list) {
     for (int attempt = 0; attempt < 2; ++attempt) {
         int before = growth();
         list.Clear();
-        DrawContext ctx{list, *this, OverlayScale()};
+        DrawContext ctx{list, *this, OverlayScale(), {}};
         ForEachGraphic([&](Graphic& g, const ElementGeometry& geometry, float alpha, bool) {
             // Faded-out graphics (hidden health bars, most of a crowd's) add nothing to the frame.
             if (alpha * g.Alpha() > 0) g.Draw(ctx, geometry, alpha);
