@@ -102,6 +102,7 @@ private:
     std::uint64_t _serial = 0;
     bool _registered = false;
     int _openContacts = 0;  // open pairs of the contact tracker with this collider (never fewer)
+    int _riderIndex = -1;   // place among the world's riders (own object on a body), or -1
 };
 
 }  // namespace engine::physics

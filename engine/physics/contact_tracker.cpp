@@ -130,11 +130,6 @@ void ContactTracker::Unlink(const Pair& pair) {
     if (Collider* b = pair.b.Get()) --b->_openContacts;
 }
 
-bool ContactTracker::IsOpen(const Key& key) const {
-    auto it = std::lower_bound(_keys.begin(), _keys.end(), key);
-    return it != _keys.end() && *it == key && !_pairs[static_cast<std::size_t>(it - _keys.begin())].closed;
-}
-
 void ContactTracker::Update(btCollisionDispatcher& dispatcher) { Update(dispatcher, {}); }
 
 void ContactTracker::Update(btCollisionDispatcher& dispatcher, const std::vector<Touch>& touches) {
@@ -147,10 +142,11 @@ void ContactTracker::Update(btCollisionDispatcher& dispatcher, const std::vector
     auto exit = [&](Pair& old) {
         if (old.closed) return;  // its exit went out when a collider left (Forget)
         Unlink(old);
-        events.push_back({old.key, Phase::Exit, std::move(old.a), std::move(old.b), old.trigger, {}});
+        events.push_back({Phase::Exit, 0, std::move(old.a), std::move(old.b), old.trigger, {}});
     };
     auto old = _pairs.begin();
-    for (Pair& pair : current) {
+    for (std::size_t i = 0; i < current.size(); ++i) {
+        Pair& pair = current[i];
         while (old != _pairs.end() && old->key < pair.key) exit(*old++);
         if (old != _pairs.end() && old->key == pair.key && old->closed) ++old;  // closed, and touching anew
         const bool existed = old != _pairs.end() && old->key == pair.key;
@@ -165,8 +161,7 @@ void ContactTracker::Update(btCollisionDispatcher& dispatcher, const std::vector
             ++pair.rawA->_openContacts;
             ++pair.rawB->_openContacts;
         }
-        events.push_back({pair.key, existed ? Phase::Stay : Phase::Enter, pair.a, pair.b, pair.trigger,
-                          std::move(pair.points)});
+        events.push_back({existed ? Phase::Stay : Phase::Enter, i, {}, {}, pair.trigger, std::move(pair.points)});
         pair.points.clear();
         pair.rawA = pair.rawB = nullptr;
     }
@@ -180,10 +175,15 @@ void ContactTracker::Update(btCollisionDispatcher& dispatcher, const std::vector
     for (auto& e : events) {
         Collider* a = e.a.Get();
         Collider* b = e.b.Get();
+        if (e.phase != Phase::Exit) {
+            // A handler earlier in this pass may have taken a collider out: its exit went out then,
+            // and its pairs were closed where they stand.
+            const Pair& pair = _pairs[e.pair];
+            if (pair.closed) continue;
+            a = pair.a.Get();
+            b = pair.b.Get();
+        }
         if (!a || !b) continue;
-        // A handler earlier in this pass may have taken a collider out (its exit went out then, and
-        // its pairs were closed).
-        if (e.phase != Phase::Exit && _closed > 0 && !IsOpen(e.key)) continue;
         Deliver(e.phase, *a, *b, e.trigger, e.points);
     }
     events.clear();

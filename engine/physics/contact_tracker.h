@@ -48,16 +48,15 @@ private:
     };
     enum class Phase { Enter, Stay, Exit };
     struct Pending {
-        Key key;
         Phase phase;
-        Ref<Collider> a, b;
+        std::size_t pair;    // an enter or stay: its place in _pairs
+        Ref<Collider> a, b;  // an exit: its colliders (the pair is gone)
         bool trigger;
         std::vector<ContactPoint> points;
     };
 
     /// This step's touching pairs, sorted by key, one entry per pair.
     void Gather(btCollisionDispatcher& dispatcher, const std::vector<Touch>& touches, std::vector<Pair>& out);
-    bool IsOpen(const Key& key) const;
     /// A pair closes: its colliders' counts of open pairs go down (Collider::_openContacts).
     static void Unlink(const Pair& pair);
     static void Deliver(Phase phase, Collider& a, Collider& b, bool trigger, const std::vector<ContactPoint>& pointsOfA);

@@ -203,6 +203,7 @@ void PhysicsWorld::InsertObject(Collider& c) {
     o.setWorldTransform(c._body ? c._body->Native()->getWorldTransform() * c._localInBody : c.WorldFrame());
     c._following = false;
     c._syncedVersion = c.GetTransform().Version();
+    if (c._body) AddRider(c);
     if (c._builtTrigger) {
         _triggers->AddSensor(o);
         return;
@@ -214,6 +215,7 @@ void PhysicsWorld::InsertObject(Collider& c) {
 void PhysicsWorld::RemoveObject(Collider& c) {
     if (!c._object) return;
     btCollisionObject& o = *c._object;
+    RemoveRider(c);
     _triggers->Remove(o);
     if (o.getWorldArrayIndex() >= 0) {  // a static solid; a trigger's object lives in the trigger space only
         DropProxy(*_dynamics, o);
@@ -368,9 +370,23 @@ void PhysicsWorld::PostStep() {
     FollowBodies();
 }
 
+void PhysicsWorld::AddRider(Collider& c) {
+    if (c._riderIndex >= 0) return;
+    c._riderIndex = static_cast<int>(_riders.size());
+    _riders.push_back(&c);
+}
+
+void PhysicsWorld::RemoveRider(Collider& c) {
+    if (c._riderIndex < 0) return;
+    Collider* last = _riders.back();
+    _riders[static_cast<std::size_t>(c._riderIndex)] = last;
+    last->_riderIndex = c._riderIndex;
+    _riders.pop_back();
+    c._riderIndex = -1;
+}
+
 void PhysicsWorld::FollowBodies() {
-    for (Collider* c : _colliders) {
-        if (!c->_object || !c->_body) continue;
+    for (Collider* c : _riders) {
         const btTransform& frame = c->_body->Native()->getWorldTransform();
         // Most bodies are placed once a step, and this runs around the step more than once.
         if (c->_following && c->_followedBodyFrame == frame) continue;

@@ -90,6 +90,8 @@ private:
     void PostStep();
     /// Places the own objects of colliders that ride on a body (triggers) where their body now is.
     void FollowBodies();
+    void AddRider(Collider& c);
+    void RemoveRider(Collider& c);
 
     World& _world;
     Vec3 _gravity{0, -9.81f, 0};
@@ -102,6 +104,7 @@ private:
     std::unique_ptr<TriggerSpace> _triggers;  // trigger colliders' objects, out of _dynamics
     std::unique_ptr<btOverlapFilterCallback> _filter;
     std::vector<Collider*> _colliders;
+    std::vector<Collider*> _riders;  // colliders with an own object on a body, in no order
     std::vector<Collider*> _pending;  // active, shape not built yet (fields may still be set)
     std::vector<Rigidbody*> _bodies;
     std::vector<Joint*> _joints;
