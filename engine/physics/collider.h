@@ -85,6 +85,7 @@ protected:
 private:
     friend class PhysicsWorld;
     friend class Rigidbody;
+    friend class ContactTracker;
 
     std::unique_ptr<btCollisionShape> _shape;
     std::unique_ptr<btCollisionObject> _object;  // static or trigger object (solids of a body have none)
@@ -100,6 +101,8 @@ private:
     std::uint64_t _syncedVersion = 0;
     std::uint64_t _serial = 0;
     bool _registered = false;
+    int _openContacts = 0;  // open pairs of the contact tracker with this collider (never fewer)
+    int _riderIndex = -1;   // place among the world's riders (own object on a body), or -1
 };
 
 }  // namespace engine::physics

@@ -6,22 +6,11 @@
 #include "engine/core/scene_object.h"
 #include "engine/physics/bullet_convert.h"
 #include "engine/physics/collider.h"
+#include "engine/physics/pair_rules.h"
 #include "engine/physics/rigidbody.h"
 
 namespace engine::physics {
 namespace {
-
-Collider* ColliderOf(const btCollisionObject* object, int childIndex) {
-    const btCollisionShape* shape = object->getCollisionShape();
-    if (shape && shape->isCompound()) {
-        auto* compound = static_cast<const btCompoundShape*>(shape);
-        int n = compound->getNumChildShapes();
-        if (n == 0) return nullptr;
-        if (childIndex < 0 || childIndex >= n) childIndex = 0;
-        return static_cast<Collider*>(compound->getChildShape(childIndex)->getUserPointer());
-    }
-    return shape ? static_cast<Collider*>(shape->getUserPointer()) : nullptr;
-}
 
 Vec3 BodyVelocity(const Collider& c) {
     Rigidbody* b = c.AttachedRigidbody();
@@ -136,9 +125,9 @@ void ContactTracker::Gather(btCollisionDispatcher& dispatcher, const std::vector
     merged.clear();
 }
 
-bool ContactTracker::IsOpen(const Key& key) const {
-    auto it = std::lower_bound(_pairs.begin(), _pairs.end(), key, [](const Pair& p, const Key& k) { return p.key < k; });
-    return it != _pairs.end() && it->key == key;
+void ContactTracker::Unlink(const Pair& pair) {
+    if (Collider* a = pair.a.Get()) --a->_openContacts;
+    if (Collider* b = pair.b.Get()) --b->_openContacts;
 }
 
 void ContactTracker::Update(btCollisionDispatcher& dispatcher) { Update(dispatcher, {}); }
@@ -151,11 +140,15 @@ void ContactTracker::Update(btCollisionDispatcher& dispatcher, const std::vector
     events.clear();
     events.reserve(current.size() + _pairs.size());
     auto exit = [&](Pair& old) {
-        events.push_back({old.key, Phase::Exit, std::move(old.a), std::move(old.b), old.trigger, {}});
+        if (old.closed) return;  // its exit went out when a collider left (Forget)
+        Unlink(old);
+        events.push_back({Phase::Exit, 0, std::move(old.a), std::move(old.b), old.trigger, {}});
     };
     auto old = _pairs.begin();
-    for (Pair& pair : current) {
+    for (std::size_t i = 0; i < current.size(); ++i) {
+        Pair& pair = current[i];
         while (old != _pairs.end() && old->key < pair.key) exit(*old++);
+        if (old != _pairs.end() && old->key == pair.key && old->closed) ++old;  // closed, and touching anew
         const bool existed = old != _pairs.end() && old->key == pair.key;
         if (existed) {
             // The handles of a pair that stays are carried over rather than taken anew.
@@ -165,51 +158,59 @@ void ContactTracker::Update(btCollisionDispatcher& dispatcher, const std::vector
         } else {
             pair.a.Reset(pair.rawA);
             pair.b.Reset(pair.rawB);
+            ++pair.rawA->_openContacts;
+            ++pair.rawB->_openContacts;
         }
-        events.push_back({pair.key, existed ? Phase::Stay : Phase::Enter, pair.a, pair.b, pair.trigger,
-                          std::move(pair.points)});
+        events.push_back({existed ? Phase::Stay : Phase::Enter, i, {}, {}, pair.trigger, std::move(pair.points)});
         pair.points.clear();
         pair.rawA = pair.rawB = nullptr;
     }
     while (old != _pairs.end()) exit(*old++);
     std::swap(_pairs, current);
     current.clear();
+    _keys.resize(_pairs.size());
+    for (std::size_t i = 0; i < _pairs.size(); ++i) _keys[i] = _pairs[i].key;
+    _closed = 0;
 
     for (auto& e : events) {
         Collider* a = e.a.Get();
         Collider* b = e.b.Get();
+        if (e.phase != Phase::Exit) {
+            // A handler earlier in this pass may have taken a collider out: its exit went out then,
+            // and its pairs were closed where they stand.
+            const Pair& pair = _pairs[e.pair];
+            if (pair.closed) continue;
+            a = pair.a.Get();
+            b = pair.b.Get();
+        }
         if (!a || !b) continue;
-        // A handler earlier in this pass may have taken a collider out (its exit went out then).
-        if (e.phase != Phase::Exit && !IsOpen(e.key)) continue;
         Deliver(e.phase, *a, *b, e.trigger, e.points);
     }
     events.clear();
 }
 
 void ContactTracker::Forget(Collider& c) {
-    // Most colliders that leave (a spent shot, a unit back in the pool) have no open pair: find that
-    // out by serial, without touching a handle or moving a pair.
+    // Most colliders that leave (a spent shot, a unit back in the pool) have no open pair: their
+    // count says so without a look at the pairs.
+    if (c._openContacts <= 0) return;
+    // The others find theirs in the compact copy of the keys and close them where they stand (the
+    // next Update drops them), so a spent shot that leaves moves no pair.
     const std::uint64_t serial = c.Serial();
-    if (std::none_of(_pairs.begin(), _pairs.end(),
-                     [serial](const Pair& p) { return p.key.first == serial || p.key.second == serial; }))
-        return;
-    // One pass that keeps the order of both the staying and the leaving pairs (a stable partition
-    // would take a temporary buffer each time a spent shot leaves).
-    std::vector<Pair> leaving;
-    std::size_t kept = 0;
-    for (std::size_t i = 0; i < _pairs.size(); ++i) {
-        Pair& p = _pairs[i];
-        if (p.a == &c || p.b == &c)
-            leaving.push_back(std::move(p));
-        else if (kept++ != i)
-            _pairs[kept - 1] = std::move(p);
+    std::vector<std::size_t> leaving;
+    for (std::size_t i = 0; i < _keys.size() && static_cast<int>(leaving.size()) < c._openContacts; ++i)
+        if ((_keys[i].first == serial || _keys[i].second == serial) && !_pairs[i].closed) leaving.push_back(i);
+    for (std::size_t i : leaving) {
+        _pairs[i].closed = true;
+        ++_closed;
+        Unlink(_pairs[i]);
     }
-    _pairs.resize(kept);
     // Called from the collider's OnDisabled, before a destroyed collider's handle is released, so
     // both sides are still there to hear the exit.
-    for (auto& p : leaving)
+    for (std::size_t i : leaving) {
+        const Pair& p = _pairs[i];
         if (Collider* a = p.a.Get())
             if (Collider* b = p.b.Get()) Deliver(Phase::Exit, *a, *b, p.trigger, {});
+    }
 }
 
 void ContactTracker::Deliver(Phase phase, Collider& a, Collider& b, bool trigger,

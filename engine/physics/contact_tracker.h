@@ -33,7 +33,7 @@ public:
     void Update(btCollisionDispatcher& dispatcher, const std::vector<Touch>& touches);
     /// A collider leaves the simulation: its open pairs exit now, while both sides still exist.
     void Forget(Collider& c);
-    std::size_t PairCount() const { return _pairs.size(); }
+    std::size_t PairCount() const { return _pairs.size() - _closed; }
 
 private:
     using Key = std::pair<std::uint64_t, std::uint64_t>;
@@ -43,24 +43,29 @@ private:
         Collider* rawB = nullptr;
         Ref<Collider> a, b;  // a has the smaller serial
         bool trigger = false;
+        bool closed = false;  // a collider of it left (Forget); dropped at the next Update
         std::vector<ContactPoint> points;  // seen from a
     };
     enum class Phase { Enter, Stay, Exit };
     struct Pending {
-        Key key;
         Phase phase;
-        Ref<Collider> a, b;
+        std::size_t pair;    // an enter or stay: its place in _pairs
+        Ref<Collider> a, b;  // an exit: its colliders (the pair is gone)
         bool trigger;
         std::vector<ContactPoint> points;
     };
 
     /// This step's touching pairs, sorted by key, one entry per pair.
     void Gather(btCollisionDispatcher& dispatcher, const std::vector<Touch>& touches, std::vector<Pair>& out);
-    bool IsOpen(const Key& key) const;
+    /// A pair closes: its colliders' counts of open pairs go down (Collider::_openContacts).
+    static void Unlink(const Pair& pair);
     static void Deliver(Phase phase, Collider& a, Collider& b, bool trigger, const std::vector<ContactPoint>& pointsOfA);
 
-    // Open pairs sorted by key (a flat array: the whole set is rebuilt and compared every step).
+    // Open pairs sorted by key (a flat array: the whole set is rebuilt and compared every step), and
+    // between steps the closed ones that Forget left in place.
     std::vector<Pair> _pairs;
+    std::vector<Key> _keys;  // the keys of _pairs, compact
+    std::size_t _closed = 0;
     std::vector<Pair> _current;  // kept between steps so its storage is reused
     std::vector<Pending> _events;
     std::vector<std::pair<Key, std::uint32_t>> _order;

@@ -1,5 +1,7 @@
 #include "engine/physics/dynamics_world.h"
 
+#include "engine/physics/trigger_space.h"
+
 namespace engine::physics {
 namespace {
 
@@ -31,6 +33,11 @@ void DynamicsWorld::updateAabbs() {
         else
             updateSingleAabb(o);  // a runaway box: Bullet's own update reports it and takes the object out
     }
+}
+
+void DynamicsWorld::performDiscreteCollisionDetection() {
+    btDiscreteDynamicsWorld::performDiscreteCollisionDetection();
+    if (triggers) triggers->Detect(*this);
 }
 
 }  // namespace engine::physics

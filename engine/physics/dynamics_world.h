@@ -3,6 +3,8 @@
 
 namespace engine::physics {
 
+class TriggerSpace;
+
 /// Bullet's dynamics world, whose bounding-box pass hands the broadphase only the boxes that changed.
 /// Bullet's own pass hands it every object's box every step, and the tree broadphase files any box it
 /// is handed as a moving one: nothing still (the floor, the walls, a parked car) ever settles among the
@@ -15,6 +17,11 @@ public:
     /// The same boxes as Bullet's pass (contact threshold, the swept box of a dynamic body), each
     /// handed on only when it differs from the one the broadphase holds.
     void updateAabbs() override;
+    /// Bullet's pair pass, then the trigger space's, on the same positions (before the solver moves
+    /// anything).
+    void performDiscreteCollisionDetection() override;
+
+    TriggerSpace* triggers = nullptr;
 };
 
 }  // namespace engine::physics

@@ -8,6 +8,7 @@
 #include "engine/physics/object_layers.h"
 #include "engine/physics/physics_world.h"
 #include "engine/physics/rigidbody.h"
+#include "engine/physics/trigger_space.h"
 
 namespace engine::physics {
 namespace {
@@ -80,6 +81,7 @@ std::vector<Collider*> Physics::OverlapSphere(World& world, Vec3 centre, float r
     cb.includeTriggers = includeTriggers;
     cb.probe = &probe;
     pw.Native().contactTest(&probe, cb);
+    pw.Triggers().ContactTest(pw.Native(), probe, cb);
     std::sort(cb.found.begin(), cb.found.end(), [](Collider* a, Collider* b) { return a->Serial() < b->Serial(); });
     return cb.found;
 }
@@ -95,6 +97,7 @@ bool Physics::Raycast(World& world, Vec3 origin, Vec3 direction, float maxDistan
     cb.mask = layerMask;
     cb.includeTriggers = includeTriggers;
     pw.Native().rayTest(from, to, cb);
+    pw.Triggers().RayTest(from, to, cb);
     if (!cb.hasHit() || !cb.collider) return false;
     hit.collider = cb.collider;
     hit.rigidbody = cb.collider->AttachedRigidbody();

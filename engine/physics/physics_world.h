@@ -18,6 +18,7 @@ namespace engine::physics {
 class Collider;
 class Rigidbody;
 class Joint;
+class TriggerSpace;
 
 /// The Bullet world of one engine World (a World service: `PhysicsWorld::Of(world)`). It steps once per
 /// engine physics step, in the world's physics-simulation phase, with the physics step length, so
@@ -52,8 +53,11 @@ public:
     Event<Rigidbody&> BodyRemoving;
 
     World& GetWorld() const { return _world; }
+    /// Bullet's world: bodies and static solids. Trigger colliders' objects are not in it (queries
+    /// find them through Triggers()).
     btDiscreteDynamicsWorld& Native() { return *_dynamics; }
     const btDiscreteDynamicsWorld& Native() const { return *_dynamics; }
+    const TriggerSpace& Triggers() const { return *_triggers; }
 
     /// Colliders that are active, in creation order.
     const std::vector<Collider*>& Colliders() const { return _colliders; }
@@ -86,6 +90,8 @@ private:
     void PostStep();
     /// Places the own objects of colliders that ride on a body (triggers) where their body now is.
     void FollowBodies();
+    void AddRider(Collider& c);
+    void RemoveRider(Collider& c);
 
     World& _world;
     Vec3 _gravity{0, -9.81f, 0};
@@ -95,8 +101,10 @@ private:
     std::unique_ptr<btBroadphaseInterface> _broadphase;
     std::unique_ptr<btSequentialImpulseConstraintSolver> _solver;
     std::unique_ptr<btDiscreteDynamicsWorld> _dynamics;
+    std::unique_ptr<TriggerSpace> _triggers;  // trigger colliders' objects, out of _dynamics
     std::unique_ptr<btOverlapFilterCallback> _filter;
     std::vector<Collider*> _colliders;
+    std::vector<Collider*> _riders;  // colliders with an own object on a body, in no order
     std::vector<Collider*> _pending;  // active, shape not built yet (fields may still be set)
     std::vector<Rigidbody*> _bodies;
     std::vector<Joint*> _joints;
