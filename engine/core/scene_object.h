@@ -99,6 +99,9 @@ public:
     }
     /// Components in the order they were added (destroyed ones are skipped by the finders above).
     const std::vector<std::unique_ptr<Component>>& Components() const { return _components; }
+    /// Whether any of Components() overrides a contact hook (kept as they come and go, so the physics
+    /// need not walk the components of every collider in every contact to find out).
+    bool HasContactListeners() const { return _contactListeners > 0; }
 
     /// Internal: called when the parent changed, so active-in-hierarchy may differ.
     void OnHierarchyActivityMayHaveChanged(bool wasActiveInHierarchy);
@@ -136,6 +139,7 @@ private:
     bool _destroyed = false;
     Transform _transform;
     std::vector<std::unique_ptr<Component>> _components;
+    int _contactListeners = 0;  // components in _components that override a contact hook
 };
 
 template <class T>

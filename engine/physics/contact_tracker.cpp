@@ -29,9 +29,7 @@ std::array<SceneObject*, 2> TargetObjects(Collider& self) {
 /// crowd's bodies, the floor), so the pair's side need not be built or walked.
 bool AnyListener(Collider& self) {
     for (SceneObject* o : TargetObjects(self))
-        if (o)
-            for (const auto& c : o->Components())
-                if (c->ListensToContacts()) return true;
+        if (o && o->HasContactListeners()) return true;
     return false;
 }
 

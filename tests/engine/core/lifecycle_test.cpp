@@ -243,6 +243,23 @@ TEST_F(LifecycleTest, ComponentsKnowWhetherTheyListenToContacts) {
     EXPECT_FALSE(tw.CreateWith<FrameOnly>("f")->ListensToContacts());
 }
 
+// The object's own count follows its listening components as they are added and, once destroyed,
+// leave its list.
+TEST_F(LifecycleTest, AnObjectKnowsWhetherAnyOfItsComponentsListensToContacts) {
+    auto& o = tw.Create("o");
+    o.AddComponent<Quiet>();
+    EXPECT_FALSE(o.HasContactListeners());
+    auto* hears = o.AddComponent<HearsCollisions>();
+    auto* alsoHears = o.AddComponent<HearsTriggersPrivately>();
+    EXPECT_TRUE(o.HasContactListeners());
+    tw.world.DestroyNow(*hears);
+    tw.Step();
+    EXPECT_TRUE(o.HasContactListeners()) << "one listener is left";
+    tw.world.DestroyNow(*alsoHears);
+    tw.Step();
+    EXPECT_FALSE(o.HasContactListeners());
+}
+
 TEST_F(LifecycleTest, StepHooksReachTheClassesThatOverrideThemInTheOrderTheyBecameLive) {
     tw.world.GetTime().SetFixedDeltaTime(1.f / 60.f);
     auto* a = tw.CreateWith<FrameOnly>("a");
