@@ -288,9 +288,31 @@ void CarAI::Drive(engine::Vec3 aimPoint) {
         Stop();
         return;
     }
+    if (BackingOff()) {
+        _car->CurrentAcceleration = -1;
+        _car->SetSteerAxis(0);
+        _car->SetBreak(false);
+        return;
+    }
     _car->CurrentAcceleration = 1;
     const float angle = engine::math::Angle(Flat(GetTransform().Forward()), lead);
     _car->SetBreak(angle >= breakAngleThreshold && _car->CurrentSpeed() > breakMinSpeedThreshold);
+}
+
+// Pressed against something it cannot push away, the car would drive into it for ever: against the
+// player's car wedged on it by a wall, neither car could get clear and the wave could never end.
+bool CarAI::BackingOff() {
+    const float dt = GetWorld().GetTime().DeltaTime();
+    if (_backOffLeft > 0) {
+        _backOffLeft -= dt;
+        return true;
+    }
+    if (backOffAfterSeconds <= 0) return false;
+    _pressedFor = std::abs(_car->CurrentSpeed()) < pressedSpeed ? _pressedFor + dt : 0;
+    if (_pressedFor < backOffAfterSeconds) return false;
+    _pressedFor = 0;
+    _backOffLeft = backOffSeconds;
+    return true;
 }
 
 void CarAI::Stop() {
@@ -371,6 +393,7 @@ void CarAI::ResetForReuse() {
     _offMeshWarned = false;
     _clearingWalls = false;
     _unplacedFrames = 0;
+    _pressedFor = _backOffLeft = 0;
     SetEnabled(true);
     if (_broken) return;
     _body->isKinematic = false;
@@ -412,6 +435,8 @@ ENGINE_TYPE(Vortanix::CarAI, "Vortanix.CarAI") {
     t.Field("suicideExplosion", &C::suicideExplosion).Field("movingDummy", &C::movingDummy);
     t.Field("arenaWallLayer", &C::arenaWallLayer).Field("wallClearance", &C::wallClearance);
     t.Field("sinkDuration", &C::sinkDuration).Field("sinkHeight", &C::sinkHeight);
+    t.Field("backOffAfterSeconds", &C::backOffAfterSeconds).Field("backOffSeconds", &C::backOffSeconds);
+    t.Field("pressedSpeed", &C::pressedSpeed);
     t.Operation("OnTargetDeath", &C::OnTargetDeath).Operation("Destroy", &C::Destroy);
     t.Operation("MoveDummy", &C::MoveDummy);
 }

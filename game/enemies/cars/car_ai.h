@@ -71,6 +71,12 @@ public:
     /// Seconds of the final sink and the world height it ends at.
     float sinkDuration = 1;
     float sinkHeight = -3;
+    /// A car that drives on for this long while moving slower than `pressedSpeed` is pressed against
+    /// something (a wall, another car, the player's car wedged on it): it backs off for `backOffSeconds`
+    /// and comes on again. 0: it pushes on for ever. [Unit: s] [Limits: >= 0]
+    float backOffAfterSeconds = 0;
+    float backOffSeconds = 1;  ///< [Unit: s] [Limits: >= 0]
+    float pressedSpeed = 1;    ///< [Unit: wu/s, the kit's CurrentSpeed] [Limits: >= 0]
 
     // IAIAgent
     void SetTarget(engine::Vec3 targetPosition) override { _targetPosition = targetPosition; }
@@ -115,6 +121,8 @@ private:
     void FindParts();
     void Drive(engine::Vec3 aimPoint);
     void Stop();
+    /// Whether the car backs off this frame (see backOffAfterSeconds).
+    bool BackingOff();
     void FaceTarget();
     void ApplyGunOverrides(const EnemyCarData& data);
     GunController* GunFor(const WaveGunParameters& override, std::size_t index);
@@ -141,6 +149,8 @@ private:
     bool _offMeshWarned = false;
     bool _clearingWalls = false;
     int _unplacedFrames = 0;
+    float _pressedFor = 0;   // seconds driven on while slower than pressedSpeed
+    float _backOffLeft = 0;  // seconds of backing off still to go
     // Template values, so a reused car's wave data applies to them rather than compounds.
     float _baseHealth = 0;
     float _baseDrag = 0;

@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include <glm/geometric.hpp>
@@ -93,6 +95,38 @@ TEST(CarAITest, StopsInsideTheReachedDistanceAndOnlyThere) {
         EXPECT_EQ(c.kit->CurrentAcceleration == 0 && c.kit->IsBreaking(), k.stops)
             << "reached distance " << k.reached << ", target " << k.distance << " ahead";
         EXPECT_TRUE(c.agent->HasPath());
+    }
+}
+
+// Held where it stands (its kit off, so it cannot move), the car drives on until it has been pressed
+// for backOffAfterSeconds, backs off for backOffSeconds and comes on again; with 0 it never backs off.
+TEST(CarAITest, ACarPressedInPlaceBacksOffForAMomentAndComesOnAgain) {
+    for (float after : {1.f, 0.f}) {
+        Arena a({0, 0, 30});
+        Car c = a.Spawn({0, 0, 0}, {0, 0, 1}, [&](Car& c) {
+            c.ai->aimForPlayerPosition = true;
+            c.ai->backOffAfterSeconds = after;
+            c.ai->backOffSeconds = 0.5f;
+            c.ai->pressedSpeed = 1;
+            c.kit->SetEnabled(false);
+        });
+        std::vector<float> throttle;  // one reading every 0.1 s for 2 s
+        for (int i = 0; i < 20; ++i) {
+            a.tw.Step(6);
+            throttle.push_back(c.kit->CurrentAcceleration);
+        }
+        const auto backing = static_cast<int>(std::count(throttle.begin(), throttle.end(), -1.f));
+        if (after == 0) {
+            EXPECT_EQ(backing, 0) << "it never backs off";
+            continue;
+        }
+        // It settles on its wheels first, so the pressing starts a moment after the spawn.
+        const auto first = std::find(throttle.begin(), throttle.end(), -1.f) - throttle.begin();
+        EXPECT_GE(first, 10) << "it drives on for a second first";
+        EXPECT_LE(first, 15);
+        EXPECT_NEAR(backing, 5, 1) << "backs off for about half a second";
+        ASSERT_LT(first + backing, 20);
+        EXPECT_FLOAT_EQ(throttle[first + backing], 1) << "and drives on again";
     }
 }
 
