@@ -39,6 +39,34 @@ bool IsSimpleShape(const btCollisionShape& shape) {
     return type == SPHERE_SHAPE_PROXYTYPE || type == BOX_SHAPE_PROXYTYPE || type == CAPSULE_SHAPE_PROXYTYPE;
 }
 
+/// Appends the colliders of `o1` that `touching` finds against the trigger collider `trigger` (of
+/// shape `s0`): `o1`'s own shape, or each child of the body it is. False (nothing appended) when a
+/// shape is not one that `simple` accepts, for Bullet's narrow phase to decide the pair instead.
+template <class Simple, class Touching>
+bool PartsTouching(Collider* trigger, const btCollisionShape* s0, const btCollisionObject* o1, Simple simple,
+                   Touching touching, std::vector<ContactTracker::Touch>& touches) {
+    const btCollisionShape* s1 = o1->getCollisionShape();
+    if (!s1->isCompound()) {
+        auto* other = static_cast<Collider*>(s1->getUserPointer());
+        if (!other || !simple(*s1)) return false;
+        if (touching(*s1, o1->getWorldTransform())) touches.push_back({trigger, other});
+        return true;
+    }
+    const auto* compound = static_cast<const btCompoundShape*>(s1);
+    const int n = compound->getNumChildShapes();
+    for (int i = 0; i < n; ++i)
+        if (!simple(*compound->getChildShape(i))) return false;
+    for (int i = 0; i < n; ++i) {
+        const btCollisionShape* child = compound->getChildShape(i);
+        auto* other = static_cast<Collider*>(child->getUserPointer());
+        // The same per-collider layer rule the compound's own narrow phase applies.
+        if (!other || !ChildPairWanted(s0, child)) continue;
+        if (touching(*child, o1->getWorldTransform() * compound->getChildTransform(i)))
+            touches.push_back({trigger, other});
+    }
+    return true;
+}
+
 /// The touching colliders of a trigger pair made of a sphere and a sphere, box or capsule, or a body
 /// built of those, tested exactly and without contact manifolds: all a trigger needs is "touching or
 /// not", and a sphere on the floor or beside a body is the commonest trigger pair there is. Appends
@@ -63,25 +91,8 @@ bool SimpleTriggerTouches(const btCollisionObject* o0, const btCollisionObject* 
         DistanceToShape(shape, frame.invXform(centre), distance);
         return distance - radius <= ContactTracker::kTouchDistance;
     };
-    if (!s1->isCompound()) {
-        auto* other = static_cast<Collider*>(s1->getUserPointer());
-        if (!other || !IsSimpleShape(*s1)) return false;
-        if (touching(*s1, o1->getWorldTransform())) touches.push_back({sphere, other});
-        return true;
-    }
-    const auto* compound = static_cast<const btCompoundShape*>(s1);
-    const int n = compound->getNumChildShapes();
-    for (int i = 0; i < n; ++i)
-        if (!IsSimpleShape(*compound->getChildShape(i))) return false;
-    for (int i = 0; i < n; ++i) {
-        const btCollisionShape* child = compound->getChildShape(i);
-        auto* other = static_cast<Collider*>(child->getUserPointer());
-        // The same per-collider layer rule the compound's own narrow phase applies.
-        if (!other || !ChildPairWanted(s0, child)) continue;
-        if (touching(*child, o1->getWorldTransform() * compound->getChildTransform(i)))
-            touches.push_back({sphere, other});
-    }
-    return true;
+    return PartsTouching(
+        sphere, s0, o1, [](const btCollisionShape& shape) { return IsSimpleShape(shape); }, touching, touches);
 }
 
 /// Squared distance from `p` to the box of half extents `h` centred on the origin (0 inside).
@@ -163,24 +174,7 @@ bool BoxTriggerTouches(const btCollisionObject* o0, const btCollisionObject* o1,
         const float reach = radius + ContactTracker::kTouchDistance;
         return SquaredSegmentToBox(boxFrame.invXform(a), boxFrame.invXform(b), half) <= reach * reach;
     };
-    if (!s1->isCompound()) {
-        auto* other = static_cast<Collider*>(s1->getUserPointer());
-        if (!other || !roundish(*s1)) return false;
-        if (touching(*s1, o1->getWorldTransform())) touches.push_back({box, other});
-        return true;
-    }
-    const auto* compound = static_cast<const btCompoundShape*>(s1);
-    const int n = compound->getNumChildShapes();
-    for (int i = 0; i < n; ++i)
-        if (!roundish(*compound->getChildShape(i))) return false;
-    for (int i = 0; i < n; ++i) {
-        const btCollisionShape* child = compound->getChildShape(i);
-        auto* other = static_cast<Collider*>(child->getUserPointer());
-        if (!other || !ChildPairWanted(s0, child)) continue;
-        if (touching(*child, o1->getWorldTransform() * compound->getChildTransform(i)))
-            touches.push_back({box, other});
-    }
-    return true;
+    return PartsTouching(box, s0, o1, roundish, touching, touches);
 }
 
 }  // namespace
