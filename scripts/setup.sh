@@ -9,7 +9,9 @@ cd "$(dirname "$0")/.."
 packages=(build-essential cmake ninja-build pkg-config
   libsdl2-dev libepoxy-dev libstb-dev libgl1-mesa-dri libegl-dev libegl-mesa0 libgles2 xvfb xauth
   libbullet-dev librecast-dev nlohmann-json3-dev libsqlite3-dev libcurl4-openssl-dev libcpp-httplib-dev libglm-dev libfmt-dev libcli11-dev
-  libgtest-dev libgmock-dev libbenchmark-dev fonts-dejavu-core clang libfuzzer-14-dev)
+  libgtest-dev libgmock-dev libbenchmark-dev fonts-dejavu-core)
+# Fuzzing campaigns need clang and libFuzzer; the tests replay the corpora on the ordinary compiler.
+[ "${1:-}" != "--fuzz" ] || packages+=(clang libfuzzer-14-dev)
 
 missing=()
 for p in "${packages[@]}"; do
