@@ -14,6 +14,7 @@
 #include "engine/physics/joint.h"
 #include "engine/physics/pair_rules.h"
 #include "engine/physics/rigidbody.h"
+#include "engine/physics/single_child_compound.h"
 #include "engine/physics/trigger_space.h"
 
 namespace engine::physics {
@@ -102,6 +103,7 @@ PhysicsWorld::PhysicsWorld(World& world) : _world(world) {
     _config = std::make_unique<btDefaultCollisionConfiguration>();
     _dispatcher = std::make_unique<btCollisionDispatcher>(_config.get());
     _dispatcher->setNearCallback(&NearCallback);
+    _compounds = std::make_unique<SingleChildCompounds>(*_dispatcher, *_config);
     _pairCache = std::make_unique<IndexedPairCache>();
     auto broadphase = std::make_unique<btDbvtBroadphase>(_pairCache.get());
     // Nearly everything moves every step: one tree-against-tree pass finds the new pairs for less

@@ -18,6 +18,7 @@ namespace engine::physics {
 class Collider;
 class Rigidbody;
 class Joint;
+class SingleChildCompounds;
 class TriggerSpace;
 
 /// The Bullet world of one engine World (a World service: `PhysicsWorld::Of(world)`). It steps once per
@@ -96,6 +97,7 @@ private:
     World& _world;
     Vec3 _gravity{0, -9.81f, 0};
     std::unique_ptr<btDefaultCollisionConfiguration> _config;
+    std::unique_ptr<SingleChildCompounds> _compounds;  // create functions the dispatcher calls
     std::unique_ptr<btCollisionDispatcher> _dispatcher;
     std::unique_ptr<btOverlappingPairCache> _pairCache;  // outlives the broadphase that uses it
     std::unique_ptr<btBroadphaseInterface> _broadphase;

@@ -2,14 +2,19 @@
 // horde scene sending every kind in over the walls.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "engine/core/scene_object.h"
 #include "engine/core/world.h"
 #include "engine/navigation/nav_agent.h"
+#include "engine/core/layers.h"
 #include "engine/physics/box_collider.h"
+#include "engine/physics/capsule_collider.h"
+#include "engine/physics/rigidbody.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/scene/instantiate.h"
 #include "engine/scene/scene_manager.h"
@@ -125,6 +130,72 @@ INSTANTIATE_TEST_SUITE_P(Cars, CarTemplateTest,
                                            Kind{"templates/cars/gunner.json", "Gunner", true, false},
                                            Kind{"templates/cars/bomber.json", "Bomber", false, true}),
                          [](const ::testing::TestParamInfo<Kind>& info) { return std::string(info.param.name); });
+
+/// Names the trigger volumes that enter this object's colliders.
+struct TriggerEnters : engine::Component {
+    std::vector<std::string> names;
+    void OnTriggerEnter(engine::physics::Collider& other) override { names.push_back(other.Owner().Name()); }
+};
+
+// The rammer's bumper volume hurts only what is tagged Player: it meets the player's car and its parts
+// (on the Player and Default layers) and the restore volumes of the arena (Trigger), but a person in a
+// crowd standing in it is not tested against it at all.
+TEST(RammerBumperTest, HurtsThePlayersCarAndPartsAndMeetsRestoreVolumesButNotPeople) {
+    vxtest::TestWorld tw;
+    engine::SceneObject& floor = tw.Create("Floor");
+    floor.SetStatic(true);
+    floor.SetLayer(engine::Layers::NameToLayer("Ground"));
+    floor.GetTransform().SetPosition({0, -0.5f, 0});
+    floor.AddComponent<engine::physics::BoxCollider>()->size = {40, 1, 40};
+    engine::SceneObject* car =
+        engine::Instantiate(tw.world, engine::TemplateRef{"templates/cars/rammer.json"}, {0, 0.05f, 0}, {1, 0, 0, 0});
+    ASSERT_NE(car, nullptr);
+    car->GetComponent<Vortanix::CarAI>()->SetEnabled(false);
+    tw.Step(30);  // settled on its springs
+    engine::Transform* ram = car->GetTransform().Find("Ram");
+    ASSERT_NE(ram, nullptr);
+    const engine::Vec3 at = ram->Position();
+    // What stands in the volume: each a kinematic body (or a static volume) with a small shape.
+    auto standIn = [&](const char* name, const char* layer, const char* tag, engine::Vec3 offset, bool trigger) {
+        engine::SceneObject& o = tw.Create(name);
+        o.SetLayer(engine::Layers::NameToLayer(layer));
+        o.SetTag(tag);
+        o.GetTransform().SetPosition(at + offset);
+        if (!trigger) o.AddComponent<engine::physics::Rigidbody>()->isKinematic = true;
+        auto* box = o.AddComponent<engine::physics::BoxCollider>();
+        box->size = {0.3f, 0.3f, 0.3f};
+        box->isTrigger = trigger;
+        return o.AddComponent<TriggerEnters>();
+    };
+    struct Case {
+        const char* name;
+        const char* layer;
+        const char* tag;
+        bool trigger;
+        bool meets;   // hears the bumper volume enter
+        bool health;  // carries a health the volume hurts
+    };
+    const Case cases[] = {
+        {"PlayerCar", "Player", "Player", false, true, true},
+        {"PlayerPart", "Default", "Player", false, true, true},
+        {"Restore", "Trigger", "Untagged", true, true, false},
+        {"Person", "Enemy", "Enemy", false, false, true},
+    };
+    std::vector<TriggerEnters*> heard;
+    std::vector<Vortanix::HealthController*> healths;
+    float x = -0.9f;
+    for (const Case& c : cases) {
+        heard.push_back(standIn(c.name, c.layer, c.tag, {x, 0, 0}, c.trigger));
+        healths.push_back(c.health ? heard.back()->Owner().AddComponent<Vortanix::HealthController>() : nullptr);
+        x += 0.6f;
+    }
+    tw.Step(3);
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        EXPECT_EQ(std::count(heard[i]->names.begin(), heard[i]->names.end(), "Ram"), cases[i].meets ? 1 : 0);
+        if (healths[i]) EXPECT_EQ(healths[i]->health < 100, std::string(cases[i].tag) == "Player");
+    }
+}
 
 TEST(CarKindsTest, TheThreeKindsDifferInColourAndSize) {
     vxtest::TestWorld tw;
