@@ -66,6 +66,47 @@ void main() {
 }
 )";
 
+// The lit program for untextured materials on meshes without vertex colours: the white texture and
+// white colours would change nothing, and the colours are the instance's, so they pass flat, which
+// spares the vertex stage its uv and the triangle set-up two interpolated inputs.
+const char* const kLitPlainVertex = VX_MESH_INPUTS R"(
+uniform mat4 uViewProjection;
+out vec3 vNormal;
+flat out vec4 vTint;
+flat out vec3 vEmission;
+void main() {
+    vec4 world = iModel * vec4(aPosition, 1.0);
+    vNormal = normalize(transpose(inverse(mat3(iModel))) * aNormal);
+    vTint = iTint;
+    vEmission = iEmission.rgb;
+    gl_Position = uViewProjection * world;
+}
+)";
+
+const char* const kLitPlainFragment = R"(in vec3 vNormal;
+flat in vec4 vTint;
+flat in vec3 vEmission;
+uniform vec3 uLightDirection;
+uniform vec3 uLightColor;
+uniform vec3 uSkyAmbient;
+uniform vec3 uGroundAmbient;
+uniform int uAlphaTest;
+uniform float uCutoff;
+uniform int uPremultiply;
+out vec4 fragColor;
+void main() {
+    vec4 base = vTint;
+    if (uAlphaTest != 0 && base.a < uCutoff) discard;
+    vec3 n = normalize(vNormal);
+    float wrap = dot(n, -uLightDirection) * 0.5 + 0.5;
+    vec3 diffuse = uLightColor * wrap * wrap;
+    vec3 ambient = mix(uGroundAmbient, uSkyAmbient, n.y * 0.5 + 0.5);
+    vec3 color = base.rgb * (ambient * 0.6 + diffuse) + vEmission;
+    if (uPremultiply != 0) color *= base.a;
+    fragColor = vec4(color, base.a);
+}
+)";
+
 const char* const kOutlineVertex = VX_MESH_INPUTS R"(
 uniform mat4 uViewProjection;
 uniform float uOutlineScale;  // pixels per authored width unit: widths are set against 1920 rows
