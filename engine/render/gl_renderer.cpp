@@ -171,7 +171,7 @@ GlRenderer::GpuMesh& GlRenderer::Upload(const std::shared_ptr<Mesh>& mesh) {
                      GL_DYNAMIC_DRAW);
         g.version = mesh->Version();
         g.vertexCount = static_cast<int>(v.size());
-        g.whiteColours = HasOnlyWhiteColours(v);
+        g.plain = HasOnlyWhiteColours(v) && IsFlatShaded(v);
         ++g.uploads;
     }
     return g;
@@ -193,10 +193,12 @@ bool GlRenderer::BindLitIndices(GpuMesh& g, const Mesh& mesh) {
     if (!g.litEbo) glGenBuffers(1, &g.litEbo);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.litEbo);  // kept by the vertex array until the outline pass
     if (g.litVersion == g.version) return true;
-    std::vector<std::uint32_t> indices = LitIndices(mesh.Vertices(), LitInputs::All);
-    const std::vector<std::uint32_t> plain = LitIndices(mesh.Vertices(), LitInputs::PositionAndNormal);
+    std::vector<std::uint32_t> indices = LitIndices(mesh.Vertices());
     const std::size_t plainFirst = indices.size();
-    indices.insert(indices.end(), plain.begin(), plain.end());
+    if (g.plain) {
+        const std::vector<std::uint32_t> plain = ProvokingNormalIndices(mesh.Vertices());
+        indices.insert(indices.end(), plain.begin(), plain.end());
+    }
     g.litIndexType = SendIndices(indices, g.vertexCount);
     g.litPlainOffset = plainFirst * IndexSize(g.litIndexType);
     g.litVersion = g.version;
@@ -299,8 +301,8 @@ void GlRenderer::DrawBatches(const std::vector<const DrawBatch*>& batches, std::
     for (const DrawBatch* b : batches) {
         const MaterialDrawState& d = b->material->DrawState();
         GpuMesh& g = Upload(b->mesh);
-        // Untextured and uncoloured: the plain program draws the same pixels with less vertex work.
-        const bool plain = d.baseMap == Texture::White() && g.whiteColours;
+        // Untextured, uncoloured and flat: the plain program draws the same pixels with less vertex work.
+        const bool plain = d.baseMap == Texture::White() && g.plain;
         const LitProgram& lit = plain ? _litPlain : _lit;
         if (bound != &lit) glUseProgram(lit.program.id);
         bound = &lit;

@@ -45,9 +45,10 @@ private:
         /// Times its vertices were sent; meshes sent more than once (rewritten as they move) are drawn
         /// without lit indices, which would cost more to make each time than they save.
         int uploads = 0;
-        bool whiteColours = false;  ///< every vertex colour white (HasOnlyWhiteColours)
-        /// The lit pass's indices, LitIndices for LitInputs::All then for PositionAndNormal (starting
-        /// at byte litPlainOffset), made on the first lit draw of a mesh sent once.
+        /// Every vertex colour white and every triangle flat: the plain lit program can draw it.
+        bool plain = false;
+        /// The lit pass's indices, LitIndices then (plain meshes, from byte litPlainOffset on)
+        /// ProvokingNormalIndices, made on the first lit draw of a mesh sent once.
         unsigned litEbo = 0;
         std::uint64_t litVersion = 0;
         unsigned litIndexType = 0;
@@ -89,7 +90,7 @@ private:
 
     bool _es = false;
     bool _ok = false;
-    /// The lit pass: textured or vertex-coloured batches, and the plain ones (kLitPlainVertex).
+    /// The lit pass: textured, vertex-coloured or smooth batches, and the plain ones (kLitPlainVertex).
     LitProgram _lit, _litPlain;
     Program _outline, _shadow, _particle, _ui;
     /// A vertex buffer rewritten every frame. Its storage is kept and only grows: the frame's data is

@@ -66,12 +66,13 @@ void main() {
 }
 )";
 
-// The lit program for untextured materials on meshes without vertex colours: the white texture and
-// white colours would change nothing, and the colours are the instance's, so they pass flat, which
-// spares the vertex stage its uv and the triangle set-up two interpolated inputs.
+// The lit program for untextured materials on flat-shaded meshes without vertex colours: the white
+// texture and white colours would change nothing, and the colours are the instance's, so every input
+// passes flat, the normal too (each triangle's last corner carries its face normal), which lets
+// triangles share corners across faces and spares the triangle set-up all interpolated inputs.
 const char* const kLitPlainVertex = VX_MESH_INPUTS R"(
 uniform mat4 uViewProjection;
-out vec3 vNormal;
+flat out vec3 vNormal;
 flat out vec4 vTint;
 flat out vec3 vEmission;
 void main() {
@@ -83,7 +84,7 @@ void main() {
 }
 )";
 
-const char* const kLitPlainFragment = R"(in vec3 vNormal;
+const char* const kLitPlainFragment = R"(flat in vec3 vNormal;
 flat in vec4 vTint;
 flat in vec3 vEmission;
 uniform vec3 uLightDirection;
