@@ -20,7 +20,17 @@ const char* VersionHeader(bool es) {
     "layout(location = 8) in vec4 iTint;\n"   \
     "layout(location = 9) in vec4 aColor;\n"     \
     "layout(location = 10) in vec4 iEmission;\n" \
-    "layout(location = 11) in vec4 iOutline;\n"
+    "layout(location = 11) in vec4 iOutline;\n" VX_NORMAL_MATRIX
+
+// The model's inverse transpose up to scale, for normals that are normalised after: the cofactors
+// (cross products of the columns), with the determinant's sign so mirrored models keep their normals
+// outward. Cheaper than inverse() in every vertex, so scaled boxes keep square-on faces lit correctly.
+#define VX_NORMAL_MATRIX                                                                   \
+    "mat3 NormalMatrix(mat4 model) {\n"                                                    \
+    "    vec3 a = model[0].xyz, b = model[1].xyz, c = model[2].xyz;\n"                     \
+    "    vec3 bc = cross(b, c);\n"                                                         \
+    "    return mat3(bc, cross(c, a), cross(a, b)) * (dot(a, bc) < 0.0 ? -1.0 : 1.0);\n"    \
+    "}\n"
 
 const char* const kLitVertex = VX_MESH_INPUTS R"(
 uniform mat4 uViewProjection;
@@ -30,8 +40,7 @@ out vec4 vTint;
 flat out vec3 vEmission;
 void main() {
     vec4 world = iModel * vec4(aPosition, 1.0);
-    // Normals through the inverse transpose so scaled boxes keep square-on faces lit correctly.
-    vNormal = normalize(transpose(inverse(mat3(iModel))) * aNormal);
+    vNormal = normalize(NormalMatrix(iModel) * aNormal);
     vUv = aUv;
     vTint = iTint * aColor;
     vEmission = iEmission.rgb;
@@ -77,7 +86,7 @@ flat out vec4 vTint;
 flat out vec3 vEmission;
 void main() {
     vec4 world = iModel * vec4(aPosition, 1.0);
-    vNormal = normalize(transpose(inverse(mat3(iModel))) * aNormal);
+    vNormal = normalize(NormalMatrix(iModel) * aNormal);
     vTint = iTint;
     vEmission = iEmission.rgb;
     gl_Position = uViewProjection * world;
@@ -116,7 +125,7 @@ flat out vec4 vOutlineColor;
 void main() {
     vOutlineColor = iOutline;
     vec4 clip = uViewProjection * (iModel * vec4(aPosition, 1.0));
-    vec3 worldNormal = normalize(transpose(inverse(mat3(iModel))) * aSmooth);
+    vec3 worldNormal = normalize(NormalMatrix(iModel) * aSmooth);
     vec2 dir = (mat3(uViewProjection) * worldNormal).xy;
     float len = length(dir);
     if (len > 1e-5) dir /= len;
