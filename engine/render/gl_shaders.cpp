@@ -76,44 +76,38 @@ void main() {
 )";
 
 // The lit program for untextured materials on flat-shaded meshes without vertex colours: the white
-// texture and white colours would change nothing, and the colours are the instance's, so every input
-// passes flat, the normal too (each triangle's last corner carries its face normal), which lets
-// triangles share corners across faces and spares the triangle set-up all interpolated inputs.
+// texture and white colours would change nothing, the colours are the instance's and the normal is the
+// face's (each triangle's last corner carries it), so the whole triangle has one colour: the vertex
+// stage lights it and passes it flat. Triangles then share corners across faces, and the triangle
+// set-up has one input instead of four.
 const char* const kLitPlainVertex = VX_MESH_INPUTS R"(
 uniform mat4 uViewProjection;
-flat out vec3 vNormal;
-flat out vec4 vTint;
-flat out vec3 vEmission;
-void main() {
-    vec4 world = iModel * vec4(aPosition, 1.0);
-    vNormal = normalize(NormalMatrix(iModel) * aNormal);
-    vTint = iTint;
-    vEmission = iEmission.rgb;
-    gl_Position = uViewProjection * world;
-}
-)";
-
-const char* const kLitPlainFragment = R"(flat in vec3 vNormal;
-flat in vec4 vTint;
-flat in vec3 vEmission;
 uniform vec3 uLightDirection;
 uniform vec3 uLightColor;
 uniform vec3 uSkyAmbient;
 uniform vec3 uGroundAmbient;
-uniform int uAlphaTest;
-uniform float uCutoff;
 uniform int uPremultiply;
-out vec4 fragColor;
+flat out vec4 vColor;
 void main() {
-    vec4 base = vTint;
-    if (uAlphaTest != 0 && base.a < uCutoff) discard;
-    vec3 n = normalize(vNormal);
+    vec4 world = iModel * vec4(aPosition, 1.0);
+    vec3 n = normalize(NormalMatrix(iModel) * aNormal);
     float wrap = dot(n, -uLightDirection) * 0.5 + 0.5;
     vec3 diffuse = uLightColor * wrap * wrap;
     vec3 ambient = mix(uGroundAmbient, uSkyAmbient, n.y * 0.5 + 0.5);
-    vec3 color = base.rgb * (ambient * 0.6 + diffuse) + vEmission;
-    if (uPremultiply != 0) color *= base.a;
-    fragColor = vec4(color, base.a);
+    vec3 color = iTint.rgb * (ambient * 0.6 + diffuse) + iEmission.rgb;
+    if (uPremultiply != 0) color *= iTint.a;
+    vColor = vec4(color, iTint.a);
+    gl_Position = uViewProjection * world;
+}
+)";
+
+const char* const kLitPlainFragment = R"(flat in vec4 vColor;
+uniform int uAlphaTest;
+uniform float uCutoff;
+out vec4 fragColor;
+void main() {
+    if (uAlphaTest != 0 && vColor.a < uCutoff) discard;
+    fragColor = vColor;
 }
 )";
 
