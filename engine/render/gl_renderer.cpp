@@ -317,7 +317,8 @@ void GlRenderer::DrawBatches(const std::vector<const DrawBatch*>& batches, std::
         first += b->instances.size();
         if (BindLitIndices(g, *b->mesh)) {
             const std::size_t offset = plain ? g.litPlainOffset : 0;
-            glDrawElementsInstanced(GL_TRIANGLES, g.vertexCount, g.litIndexType, reinterpret_cast<void*>(offset), count);
+            const void* at = reinterpret_cast<void*>(offset);
+            glDrawElementsInstanced(GL_TRIANGLES, g.vertexCount, g.litIndexType, at, count);
         } else {
             glDrawArraysInstanced(GL_TRIANGLES, 0, g.vertexCount, count);
         }

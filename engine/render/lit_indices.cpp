@@ -18,8 +18,9 @@ using LitCorner = std::array<float, 12>;
 LitCorner CornerOf(const MeshVertex& v) {
     // Adding zero turns -0 into 0, which no shader result tells apart.
     auto n = [](float x) { return std::round(x * 65536.f) + 0.f; };
-    return {v.position.x + 0.f, v.position.y + 0.f, v.position.z + 0.f, n(v.normal.x), n(v.normal.y), n(v.normal.z),
-            v.uv.x + 0.f, v.uv.y + 0.f, v.color.r + 0.f, v.color.g + 0.f, v.color.b + 0.f, v.color.a + 0.f};
+    return {v.position.x + 0.f, v.position.y + 0.f, v.position.z + 0.f, n(v.normal.x),
+            n(v.normal.y),      n(v.normal.z),      v.uv.x + 0.f,       v.uv.y + 0.f,
+            v.color.r + 0.f,    v.color.g + 0.f,    v.color.b + 0.f,    v.color.a + 0.f};
 }
 
 using Position = std::array<float, 3>;
@@ -50,9 +51,7 @@ std::vector<std::uint32_t> LitIndices(const std::vector<MeshVertex>& vertices) {
     return indices;
 }
 
-bool SameFaceNormal(Vec3 a, Vec3 b) {
-    return glm::all(glm::lessThan(glm::abs(a - b), Vec3(1.f / 65536)));
-}
+bool SameFaceNormal(Vec3 a, Vec3 b) { return glm::all(glm::lessThan(glm::abs(a - b), Vec3(1.f / 65536))); }
 
 std::vector<std::uint32_t> ProvokingNormalIndices(const std::vector<MeshVertex>& vertices) {
     // The vertices drawn so far at each point; any of them serves a corner that is not the last.

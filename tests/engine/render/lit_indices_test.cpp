@@ -1,10 +1,10 @@
+#include "engine/render/lit_indices.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <set>
 #include <tuple>
-
-#include "engine/render/lit_indices.h"
 
 using namespace engine;
 using namespace engine::render;
@@ -42,17 +42,19 @@ TEST(LitIndicesTest, CornersNameTheFirstVertexTheLitShaderCannotTellApart) {
 // Which differences keep two corners at one point apart.
 TEST(LitIndicesTest, OnlyWhatTheShaderReadsKeepsCornersApart) {
     const MeshVertex a{{0, 0, 0}, {0, 1, 0}, {0, 1, 0}, {0, 0}, Vec4(1)};
-    MeshVertex otherUv = a, otherColour = a, roundedNormal = a, otherNormal = a, negativeZero = a,
-               otherSmooth = a;
+    MeshVertex otherUv = a, otherColour = a, roundedNormal = a, otherNormal = a, negativeZero = a, otherSmooth = a;
     otherUv.uv = {1, 0};
     otherColour.color = Vec4(0.5f, 1, 1, 1);
     roundedNormal.normal.y = std::nextafter(1.f, 0.f);
     otherNormal.normal = glm::normalize(Vec3(0.01f, 1, 0));
     negativeZero.position.x = -0.f;
     otherSmooth.smoothNormal = {1, 0, 0};
-    const std::tuple<const char*, MeshVertex, bool> cases[] = {
-        {"uv", otherUv, true},          {"colour", otherColour, true},     {"normal one step off", roundedNormal, false},
-        {"normal turned", otherNormal, true}, {"-0 position", negativeZero, false}, {"smooth normal", otherSmooth, false}};
+    const std::tuple<const char*, MeshVertex, bool> cases[] = {{"uv", otherUv, true},
+                                                               {"colour", otherColour, true},
+                                                               {"normal one step off", roundedNormal, false},
+                                                               {"normal turned", otherNormal, true},
+                                                               {"-0 position", negativeZero, false},
+                                                               {"smooth normal", otherSmooth, false}};
     for (const auto& [what, other, apart] : cases) {
         const std::vector<std::uint32_t> expected{0, apart ? 1u : 0u, 0};
         EXPECT_EQ(LitIndices({a, other, a}), expected) << what;

@@ -189,9 +189,11 @@ TEST(ScreenshotTest, PlainLitProgramDrawsWhatTheTexturedOneDraws) {
     material->SetColor("_EmissionColor", Color(0.1f, 0, 0.2f));
     material->SetColor("_OutlineColor", Color(0.05f, 0.05f, 0.1f));
     material->SetFloat("_OutlineWidth", 12);
-    const std::tuple<const char*, Vec3, Vec3, Vec3> shapes[] = {{"box", {-1.4f, 0, 0}, {30, 40, 10}, {1, 2, 0.6f}},
-                                                                {"sphere", {1.3f, 0.5f, 0}, {0, 20, 0}, {1.4f, 1, 1}},
-                                                                {"cylinder", {0, -1.2f, 1}, {70, 0, 30}, {0.8f, 1.5f, 0.8f}}};
+    // mesh, position, Euler angles, size
+    const std::tuple<const char*, Vec3, Vec3, Vec3> shapes[] = {
+        {"box", {-1.4f, 0, 0}, {30, 40, 10}, {1, 2, 0.6f}},
+        {"sphere", {1.3f, 0.5f, 0}, {0, 20, 0}, {1.4f, 1, 1}},
+        {"cylinder", {0, -1.2f, 1}, {70, 0, 30}, {0.8f, 1.5f, 0.8f}}};
     for (const auto& [mesh, at, angles, size] : shapes) {
         auto* r = tw.CreateWith<MeshRenderer>(mesh);
         r->mesh = mesh;
