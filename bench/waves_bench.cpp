@@ -17,6 +17,8 @@
 // CPU side of Render (scene walk, batching, uploads and GL calls; the frame is not waited for).
 // Arguments 0 and 1 as above; argument 2: unarmed, with the camera lifted over the whole arena, so
 // every person and car is in view (the worst case for the draw side). Counters: mean and p95 (ms);
+// threadCpuMs and cpuQ1Ms, the rendering thread's CPU time in Render, mean and first quartile (steadier
+// than meanMs on a busy machine);
 // walkMs, the scene walk alone (culling and batching, no GL); the draw calls, batches, instances,
 // triangles (outlines not counted) and UI commands of the last frame. With VX_BENCH_PICTURE=FILE it
 // writes the last frame as a PNG, to check that a renderer change keeps the picture.
@@ -24,6 +26,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -66,6 +69,13 @@ using Clock = std::chrono::steady_clock;
 using Vortanix::WaveLogic::WaveSpawner;
 
 double Since(Clock::time_point t) { return std::chrono::duration<double, std::milli>(Clock::now() - t).count(); }
+
+/// This thread's CPU time (ms): on a shared machine it leaves out the time the thread waited for a core.
+double ThreadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
+}
 
 double ResidentMegabytes() {
     std::ifstream status("/proc/self/status");
@@ -251,13 +261,17 @@ void BM_WavePeakGlRender(benchmark::State& state) {
     std::vector<double> frames;
     engine::render::FrameBuilder walk;  // the scene walk alone, on a builder of its own
     engine::render::FrameData walked;
-    double walkMs = 0;
+    double walkMs = 0, cpuMs = 0;
+    std::vector<double> cpuFrames;
     for (auto _ : state) {
         peak.world->Frame(1.0 / 60);
         if (overview) ViewTheWholeArena(*peak.world);
         const auto t0 = Clock::now();
+        const double c0 = ThreadCpuMs();
         sdl->GetRenderer()->Render(*peak.world, sdl->DrawableSize());
         frames.push_back(Since(t0));
+        cpuFrames.push_back(ThreadCpuMs() - c0);
+        cpuMs += cpuFrames.back();
         state.PauseTiming();
         peak.platform->EndFrame(*peak.world);  // swap outside the measure
         const auto w0 = Clock::now();
@@ -275,6 +289,9 @@ void BM_WavePeakGlRender(benchmark::State& state) {
     const auto& stats = sdl->GetRenderer()->Stats();
     const auto& last = sdl->GetRenderer()->LastFrame();
     state.counters["walkMs"] = walkMs / static_cast<double>(frames.size());
+    state.counters["threadCpuMs"] = cpuMs / static_cast<double>(frames.size());
+    std::sort(cpuFrames.begin(), cpuFrames.end());
+    state.counters["cpuQ1Ms"] = cpuFrames[cpuFrames.size() / 4];
     state.counters["drawCalls"] = stats.drawCalls;
     state.counters["instances"] = stats.instances;
     state.counters["triangles"] = stats.triangles;

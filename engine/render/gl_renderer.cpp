@@ -9,6 +9,7 @@
 #include "engine/core/log.h"
 #include "engine/render/gl_shaders.h"
 #include "engine/render/hull_indices.h"
+#include "engine/render/lit_indices.h"
 #include "engine/render/material.h"
 #include "engine/render/mesh.h"
 #include "engine/render/texture.h"
@@ -55,6 +56,22 @@ unsigned Compile(GLenum kind, const char* source, const char* name, bool es) {
 // Per-instance attributes: 4..7 the model matrix, 8 tint, 10 emission and outline width, 11 outline colour.
 constexpr int kInstanceLocations[] = {4, 5, 6, 7, 8, 10, 11};
 
+/// Writes `indices` (each below `vertexCount`) into the bound element buffer, as 16-bit indices when
+/// they fit; returns their GL type.
+GLenum SendIndices(const std::vector<std::uint32_t>& indices, int vertexCount) {
+    if (vertexCount <= 0x10000) {
+        const std::vector<std::uint16_t> shorts(indices.begin(), indices.end());
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(shorts.size() * sizeof(std::uint16_t)),
+                     shorts.data(), GL_STATIC_DRAW);
+        return GL_UNSIGNED_SHORT;
+    }
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(std::uint32_t)),
+                 indices.data(), GL_STATIC_DRAW);
+    return GL_UNSIGNED_INT;
+}
+
+std::size_t IndexSize(GLenum type) { return type == GL_UNSIGNED_SHORT ? sizeof(std::uint16_t) : sizeof(std::uint32_t); }
+
 }  // namespace
 
 int GlRenderer::Program::U(const char* name) {
@@ -86,7 +103,8 @@ bool GlRenderer::BuildProgram(Program& p, const char* vs, const char* fs, const 
 }
 
 GlRenderer::GlRenderer() : _es(!epoxy_is_desktop_gl()) {
-    _ok = BuildProgram(_lit, shaders::kLitVertex, shaders::kLitFragment, "Lit") &&
+    _ok = BuildProgram(_lit.program, shaders::kLitVertex, shaders::kLitFragment, "Lit") &&
+          BuildProgram(_litPlain.program, shaders::kLitPlainVertex, shaders::kLitPlainFragment, "LitPlain") &&
           BuildProgram(_outline, shaders::kOutlineVertex, shaders::kOutlineFragment, "Outline") &&
           BuildProgram(_shadow, shaders::kShadowVertex, shaders::kShadowFragment, "BlobShadow") &&
           BuildProgram(_particle, shaders::kParticleVertex, shaders::kParticleFragment, "Particles") &&
@@ -99,6 +117,7 @@ GlRenderer::~GlRenderer() {
     for (auto& [mesh, g] : _meshes) {
         glDeleteVertexArrays(1, &g.vao);
         glDeleteBuffers(1, &g.vbo);
+        glDeleteBuffers(1, &g.litEbo);
         glDeleteBuffers(1, &g.hullEbo);
     }
     for (auto& g : _textures) {
@@ -110,7 +129,7 @@ GlRenderer::~GlRenderer() {
     }
     for (StreamBuffer* b : {&_instances, &_particleVbo, &_uiVbo}) glDeleteBuffers(1, &b->id);
     glDeleteVertexArrays(1, &_dynamicVao);
-    for (Program* p : {&_lit, &_outline, &_shadow, &_particle, &_ui})
+    for (Program* p : {&_lit.program, &_litPlain.program, &_outline, &_shadow, &_particle, &_ui})
         if (p->id) glDeleteProgram(p->id);
 }
 
@@ -123,6 +142,8 @@ GlRenderer::GpuMesh& GlRenderer::Upload(const std::shared_ptr<Mesh>& mesh) {
         }
         g.owner = mesh;
         g.version = 0;
+        g.uploads = 0;
+        g.litVersion = 0;
         g.hullVersion = 0;
         glBindVertexArray(g.vao);
         glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
@@ -150,6 +171,8 @@ GlRenderer::GpuMesh& GlRenderer::Upload(const std::shared_ptr<Mesh>& mesh) {
                      GL_DYNAMIC_DRAW);
         g.version = mesh->Version();
         g.vertexCount = static_cast<int>(v.size());
+        g.plain = HasOnlyWhiteColours(v) && IsFlatShaded(v);
+        ++g.uploads;
     }
     return g;
 }
@@ -157,22 +180,29 @@ GlRenderer::GpuMesh& GlRenderer::Upload(const std::shared_ptr<Mesh>& mesh) {
 GlRenderer::GpuMesh& GlRenderer::UploadHull(const std::shared_ptr<Mesh>& mesh) {
     GpuMesh& g = Upload(mesh);
     glBindVertexArray(g.vao);
-    if (g.hullVersion == g.version) return g;
     if (!g.hullEbo) glGenBuffers(1, &g.hullEbo);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.hullEbo);  // kept by the vertex array
-    const std::vector<std::uint32_t> indices = HullIndices(mesh->Vertices());
-    if (indices.size() <= 0x10000) {
-        const std::vector<std::uint16_t> shorts(indices.begin(), indices.end());
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(shorts.size() * sizeof(std::uint16_t)),
-                     shorts.data(), GL_STATIC_DRAW);
-        g.hullIndexType = GL_UNSIGNED_SHORT;
-    } else {
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(std::uint32_t)),
-                     indices.data(), GL_STATIC_DRAW);
-        g.hullIndexType = GL_UNSIGNED_INT;
-    }
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.hullEbo);  // kept by the vertex array until the next lit draw
+    if (g.hullVersion == g.version) return g;
+    g.hullIndexType = SendIndices(HullIndices(mesh->Vertices()), g.vertexCount);
     g.hullVersion = g.version;
     return g;
+}
+
+bool GlRenderer::BindLitIndices(GpuMesh& g, const Mesh& mesh) {
+    if (g.uploads > 1) return false;
+    if (!g.litEbo) glGenBuffers(1, &g.litEbo);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.litEbo);  // kept by the vertex array until the outline pass
+    if (g.litVersion == g.version) return true;
+    std::vector<std::uint32_t> indices = LitIndices(mesh.Vertices());
+    const std::size_t plainFirst = indices.size();
+    if (g.plain) {
+        const std::vector<std::uint32_t> plain = ProvokingNormalIndices(mesh.Vertices());
+        indices.insert(indices.end(), plain.begin(), plain.end());
+    }
+    g.litIndexType = SendIndices(indices, g.vertexCount);
+    g.litPlainOffset = plainFirst * IndexSize(g.litIndexType);
+    g.litVersion = g.version;
+    return true;
 }
 
 unsigned GlRenderer::Bind(const std::shared_ptr<Texture>& texture, int unit) {
@@ -248,28 +278,50 @@ void GlRenderer::ApplyBlend(const MaterialDrawState& d) {
     glDepthMask(d.zWrite ? GL_TRUE : GL_FALSE);
 }
 
+void GlRenderer::StartLit(LitProgram& lit, const FrameData& f, Mat4 vp) {
+    Program& p = lit.program;
+    glUseProgram(p.id);
+    glUniformMatrix4fv(p.U("uViewProjection"), 1, GL_FALSE, &vp[0][0]);
+    glUniform3fv(p.U("uLightDirection"), 1, &f.lightDirection.x);
+    glUniform3f(p.U("uLightColor"), f.lightColor.r, f.lightColor.g, f.lightColor.b);
+    glUniform3f(p.U("uSkyAmbient"), f.skyAmbient.r, f.skyAmbient.g, f.skyAmbient.b);
+    glUniform3f(p.U("uGroundAmbient"), f.groundAmbient.r, f.groundAmbient.g, f.groundAmbient.b);
+    glUniform1i(p.U("uBaseMap"), 0);
+    lit.alphaTest = p.U("uAlphaTest");
+    lit.cutoff = p.U("uCutoff");
+    lit.premultiply = p.U("uPremultiply");
+}
+
 void GlRenderer::DrawBatches(const std::vector<const DrawBatch*>& batches, std::size_t first, const FrameData& f,
                              Mat4 vp, FrameStats& stats) {
-    glUseProgram(_lit.id);
-    glUniformMatrix4fv(_lit.U("uViewProjection"), 1, GL_FALSE, &vp[0][0]);
-    glUniform3fv(_lit.U("uLightDirection"), 1, &f.lightDirection.x);
-    glUniform3f(_lit.U("uLightColor"), f.lightColor.r, f.lightColor.g, f.lightColor.b);
-    glUniform3f(_lit.U("uSkyAmbient"), f.skyAmbient.r, f.skyAmbient.g, f.skyAmbient.b);
-    glUniform3f(_lit.U("uGroundAmbient"), f.groundAmbient.r, f.groundAmbient.g, f.groundAmbient.b);
-    glUniform1i(_lit.U("uBaseMap"), 0);
-    const int alphaTest = _lit.U("uAlphaTest"), cutoff = _lit.U("uCutoff"), premultiply = _lit.U("uPremultiply");
+    if (batches.empty()) return;
+    StartLit(_litPlain, f, vp);
+    StartLit(_lit, f, vp);
+    const LitProgram* bound = &_lit;
     for (const DrawBatch* b : batches) {
         const MaterialDrawState& d = b->material->DrawState();
-        ApplyBlend(d);
-        glUniform1i(alphaTest, d.alphaTest ? 1 : 0);
-        glUniform1f(cutoff, d.cutoff);
-        glUniform1i(premultiply, d.premultiply ? 1 : 0);
-        Bind(d.baseMap, 0);
         GpuMesh& g = Upload(b->mesh);
+        // Untextured, uncoloured and flat: the plain program draws the same pixels with less vertex work.
+        const bool plain = d.baseMap == Texture::White() && g.plain;
+        const LitProgram& lit = plain ? _litPlain : _lit;
+        if (bound != &lit) glUseProgram(lit.program.id);
+        bound = &lit;
+        ApplyBlend(d);
+        glUniform1i(lit.alphaTest, d.alphaTest ? 1 : 0);
+        glUniform1f(lit.cutoff, d.cutoff);
+        glUniform1i(lit.premultiply, d.premultiply ? 1 : 0);
+        if (!plain) Bind(d.baseMap, 0);
         glBindVertexArray(g.vao);
         PointInstances(first);
+        const auto count = static_cast<GLsizei>(b->instances.size());
         first += b->instances.size();
-        glDrawArraysInstanced(GL_TRIANGLES, 0, g.vertexCount, static_cast<GLsizei>(b->instances.size()));
+        if (BindLitIndices(g, *b->mesh)) {
+            const std::size_t offset = plain ? g.litPlainOffset : 0;
+            const void* at = reinterpret_cast<void*>(offset);
+            glDrawElementsInstanced(GL_TRIANGLES, g.vertexCount, g.litIndexType, at, count);
+        } else {
+            glDrawArraysInstanced(GL_TRIANGLES, 0, g.vertexCount, count);
+        }
         ++stats.drawCalls;
     }
     glDepthMask(GL_TRUE);
@@ -392,6 +444,7 @@ void GlRenderer::ForgetReleased() {
         if (it->second.owner.expired()) {
             glDeleteVertexArrays(1, &it->second.vao);
             glDeleteBuffers(1, &it->second.vbo);
+            glDeleteBuffers(1, &it->second.litEbo);
             glDeleteBuffers(1, &it->second.hullEbo);
             it = _meshes.erase(it);
         } else {

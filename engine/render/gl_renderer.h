@@ -42,15 +42,36 @@ private:
         unsigned vao = 0, vbo = 0;
         std::uint64_t version = 0;
         int vertexCount = 0;
+        /// Times its vertices were sent; meshes sent more than once (rewritten as they move) are drawn
+        /// without lit indices, which would cost more to make each time than they save.
+        int uploads = 0;
+        /// Every vertex colour white and every triangle flat: the plain lit program can draw it.
+        bool plain = false;
+        /// The lit pass's indices, LitIndices then (plain meshes, from byte litPlainOffset on)
+        /// ProvokingNormalIndices, made on the first lit draw of a mesh sent once.
+        unsigned litEbo = 0;
+        std::uint64_t litVersion = 0;
+        unsigned litIndexType = 0;
+        std::size_t litPlainOffset = 0;
         /// The outline pass's indices (HullIndices), made on the first outline draw of each version.
         unsigned hullEbo = 0;
         std::uint64_t hullVersion = 0;
         unsigned hullIndexType = 0;
     };
+    /// One lit batch's program and how to set it up.
+    struct LitProgram {
+        Program program;
+        int alphaTest = -1, cutoff = -1, premultiply = -1;
+    };
     bool BuildProgram(Program& p, const char* vs, const char* fs, const char* name);
     GpuMesh& Upload(const std::shared_ptr<Mesh>& mesh);
     /// Upload, plus the mesh's hull indices bound to its vertex array.
     GpuMesh& UploadHull(const std::shared_ptr<Mesh>& mesh);
+    /// Binds a static mesh's lit indices to its (bound) vertex array, made on first use; false for a
+    /// mesh sent more than once, which draws its vertices in order.
+    bool BindLitIndices(GpuMesh& g, const Mesh& mesh);
+    /// Sets the frame's uniforms of a lit program and finds its per-batch ones.
+    void StartLit(LitProgram& lit, const FrameData& f, Mat4 vp);
     unsigned Bind(const std::shared_ptr<Texture>& texture, int unit);
     /// Sends the frame's instances (every batch's, then the shadows) in one upload.
     void UploadInstances(const FrameData& f);
@@ -69,7 +90,9 @@ private:
 
     bool _es = false;
     bool _ok = false;
-    Program _lit, _outline, _shadow, _particle, _ui;
+    /// The lit pass: textured, vertex-coloured or smooth batches, and the plain ones (kLitPlainVertex).
+    LitProgram _lit, _litPlain;
+    Program _outline, _shadow, _particle, _ui;
     /// A vertex buffer rewritten every frame. Its storage is kept and only grows: the frame's data is
     /// written into it, where a new allocation each frame would cost the driver an allocation and a
     /// release of the whole size (with a software rasteriser, fresh pages each frame).

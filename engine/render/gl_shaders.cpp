@@ -20,7 +20,17 @@ const char* VersionHeader(bool es) {
     "layout(location = 8) in vec4 iTint;\n"   \
     "layout(location = 9) in vec4 aColor;\n"     \
     "layout(location = 10) in vec4 iEmission;\n" \
-    "layout(location = 11) in vec4 iOutline;\n"
+    "layout(location = 11) in vec4 iOutline;\n" VX_NORMAL_MATRIX
+
+// The model's inverse transpose up to scale, for normals that are normalised after: the cofactors
+// (cross products of the columns), with the determinant's sign so mirrored models keep their normals
+// outward. Cheaper than inverse() in every vertex, so scaled boxes keep square-on faces lit correctly.
+#define VX_NORMAL_MATRIX                                                                   \
+    "mat3 NormalMatrix(mat4 model) {\n"                                                    \
+    "    vec3 a = model[0].xyz, b = model[1].xyz, c = model[2].xyz;\n"                     \
+    "    vec3 bc = cross(b, c);\n"                                                         \
+    "    return mat3(bc, cross(c, a), cross(a, b)) * (dot(a, bc) < 0.0 ? -1.0 : 1.0);\n"    \
+    "}\n"
 
 const char* const kLitVertex = VX_MESH_INPUTS R"(
 uniform mat4 uViewProjection;
@@ -30,8 +40,7 @@ out vec4 vTint;
 flat out vec3 vEmission;
 void main() {
     vec4 world = iModel * vec4(aPosition, 1.0);
-    // Normals through the inverse transpose so scaled boxes keep square-on faces lit correctly.
-    vNormal = normalize(transpose(inverse(mat3(iModel))) * aNormal);
+    vNormal = normalize(NormalMatrix(iModel) * aNormal);
     vUv = aUv;
     vTint = iTint * aColor;
     vEmission = iEmission.rgb;
@@ -66,6 +75,42 @@ void main() {
 }
 )";
 
+// The lit program for untextured materials on flat-shaded meshes without vertex colours: the white
+// texture and white colours would change nothing, the colours are the instance's and the normal is the
+// face's (each triangle's last corner carries it), so the whole triangle has one colour: the vertex
+// stage lights it and passes it flat. Triangles then share corners across faces, and the triangle
+// set-up has one input instead of four.
+const char* const kLitPlainVertex = VX_MESH_INPUTS R"(
+uniform mat4 uViewProjection;
+uniform vec3 uLightDirection;
+uniform vec3 uLightColor;
+uniform vec3 uSkyAmbient;
+uniform vec3 uGroundAmbient;
+uniform int uPremultiply;
+flat out vec4 vColor;
+void main() {
+    vec4 world = iModel * vec4(aPosition, 1.0);
+    vec3 n = normalize(NormalMatrix(iModel) * aNormal);
+    float wrap = dot(n, -uLightDirection) * 0.5 + 0.5;
+    vec3 diffuse = uLightColor * wrap * wrap;
+    vec3 ambient = mix(uGroundAmbient, uSkyAmbient, n.y * 0.5 + 0.5);
+    vec3 color = iTint.rgb * (ambient * 0.6 + diffuse) + iEmission.rgb;
+    if (uPremultiply != 0) color *= iTint.a;
+    vColor = vec4(color, iTint.a);
+    gl_Position = uViewProjection * world;
+}
+)";
+
+const char* const kLitPlainFragment = R"(flat in vec4 vColor;
+uniform int uAlphaTest;
+uniform float uCutoff;
+out vec4 fragColor;
+void main() {
+    if (uAlphaTest != 0 && vColor.a < uCutoff) discard;
+    fragColor = vColor;
+}
+)";
+
 const char* const kOutlineVertex = VX_MESH_INPUTS R"(
 uniform mat4 uViewProjection;
 uniform float uOutlineScale;  // pixels per authored width unit: widths are set against 1920 rows
@@ -74,7 +119,7 @@ flat out vec4 vOutlineColor;
 void main() {
     vOutlineColor = iOutline;
     vec4 clip = uViewProjection * (iModel * vec4(aPosition, 1.0));
-    vec3 worldNormal = normalize(transpose(inverse(mat3(iModel))) * aSmooth);
+    vec3 worldNormal = normalize(NormalMatrix(iModel) * aSmooth);
     vec2 dir = (mat3(uViewProjection) * worldNormal).xy;
     float len = length(dir);
     if (len > 1e-5) dir /= len;

@@ -9,6 +9,8 @@ const char* VersionHeader(bool es);
 /// Sources of the GL back end's programs, without their version line.
 extern const char* const kLitVertex;
 extern const char* const kLitFragment;
+extern const char* const kLitPlainVertex;
+extern const char* const kLitPlainFragment;
 extern const char* const kOutlineVertex;
 extern const char* const kOutlineFragment;
 extern const char* const kShadowVertex;

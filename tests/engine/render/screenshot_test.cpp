@@ -12,6 +12,8 @@
 #include "engine/render/image_file.h"
 #include "engine/render/material.h"
 #include "engine/render/mesh_renderer.h"
+#include "engine/render/sdl_platform.h"
+#include "engine/render/texture.h"
 #include "engine/render/spline.h"
 #include "engine/render/spline_ribbon.h"
 #include "engine/render/ui_draw_list.h"
@@ -158,6 +160,67 @@ TEST(ScreenshotTest, RibbonIsDrawnInItsPointsColours) {
     EXPECT_LT(right.b, 40);
     EXPECT_GT(middle.r, 30);  // blended halfway
     EXPECT_GT(middle.g, 30);
+}
+
+// Untextured batches of flat meshes go through the plain lit program, which takes each triangle's
+// normal from its last corner; the same scene with a white texture of its own goes through the full
+// one. Turned, stretched and emissive shapes with outlines must come out alike in both.
+TEST(ScreenshotTest, PlainLitProgramDrawsWhatTheTexturedOneDraws) {
+#if defined(__SANITIZE_ADDRESS__)
+    __lsan::ScopedDisabler driverAllocations;  // as above
+#endif
+    vxtest::TestWorld tw;
+    PlatformOptions options;
+    options.width = 120;
+    options.height = 160;
+    auto platform = Platform::Create("sdl", options);
+    ASSERT_TRUE(platform);
+    if (!platform->Start(tw.world)) GTEST_SKIP() << "no GL context on this machine: " << SDL_GetError();
+    auto* sdl = dynamic_cast<SdlPlatform*>(platform.get());
+    ASSERT_TRUE(sdl && sdl->GetRenderer());
+
+    auto& camObject = tw.Create("Main Camera");
+    camObject.SetTag("MainCamera");
+    camObject.AddComponent<Camera>()->backgroundColor = {0.2f, 0.2f, 0.3f, 1};
+    camObject.GetTransform().SetPosition({0, 2, -7});
+    camObject.GetTransform().SetRotation(math::LookRotation(Vec3(0, -2, 7)));
+    auto material = std::make_shared<Material>("Shape");
+    material->SetColor("_BaseColor", Color(0.9f, 0.5f, 0.2f));
+    material->SetColor("_EmissionColor", Color(0.1f, 0, 0.2f));
+    material->SetColor("_OutlineColor", Color(0.05f, 0.05f, 0.1f));
+    material->SetFloat("_OutlineWidth", 12);
+    // mesh, position, Euler angles, size
+    const std::tuple<const char*, Vec3, Vec3, Vec3> shapes[] = {
+        {"box", {-1.4f, 0, 0}, {30, 40, 10}, {1, 2, 0.6f}},
+        {"sphere", {1.3f, 0.5f, 0}, {0, 20, 0}, {1.4f, 1, 1}},
+        {"cylinder", {0, -1.2f, 1}, {70, 0, 30}, {0.8f, 1.5f, 0.8f}}};
+    for (const auto& [mesh, at, angles, size] : shapes) {
+        auto* r = tw.CreateWith<MeshRenderer>(mesh);
+        r->mesh = mesh;
+        r->segments = 8;
+        r->size = size;
+        r->SetSharedMaterial(material);
+        r->GetTransform().SetPositionAndRotation(at, math::FromEuler(angles));
+    }
+    auto draw = [&] {
+        sdl->GetRenderer()->Render(tw.world, sdl->DrawableSize());
+        return sdl->GetRenderer()->ReadPixels(options.width, options.height);
+    };
+    const auto plain = draw();
+    material->SetTexture("_BaseMap", std::make_shared<Texture>(1, 1, std::vector<std::uint8_t>{255, 255, 255, 255}));
+    const auto textured = draw();
+    platform->Finish(tw.world);
+
+    ASSERT_EQ(plain.size(), textured.size());
+    int unlike = 0, shape = 0;
+    for (std::size_t i = 0; i < plain.size(); i += 4) {
+        int most = 0;
+        for (int c = 0; c < 3; ++c) most = std::max(most, std::abs(plain[i + c] - textured[i + c]));
+        unlike += most > 2;
+        shape += plain[i] != 51 || plain[i + 2] != 77;  // not the background
+    }
+    EXPECT_GT(shape, 2000);  // the shapes fill a good part of the picture
+    EXPECT_LE(unlike, 4) << "of " << plain.size() / 4 << " pixels";
 }
 
 }  // namespace
