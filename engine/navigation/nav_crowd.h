@@ -4,6 +4,10 @@
 #include "engine/navigation/detour_handles.h"
 #include "engine/navigation/nav_mesh_settings.h"
 
+namespace engine {
+class Transform;
+}
+
 namespace engine::navigation {
 
 class NavAgent;
@@ -34,12 +38,15 @@ public:
     static constexpr int kMaxPath = 256;
 
 private:
+    void PrefetchMovedHierarchies();
+
     detail::CrowdPtr _crowd;
     detail::NavQueryPtr _query;
     std::vector<NavAgent*> _agents;  // enabled agents in the order they were enabled
     unsigned _frame = 0;
     unsigned _shortcutInterval = 1;
     int _crowdedAgents = 0;  // from this many agents on, the narrower neighbour range (0: never)
+    std::vector<const Transform*> _level, _nextLevel;  // scratch of PrefetchMovedHierarchies
 };
 
 }  // namespace engine::navigation

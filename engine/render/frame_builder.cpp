@@ -51,10 +51,11 @@ void AddParticles(ParticleSystem& ps, const FrameData& f, Vec3 right, Vec3 up, s
 
 // The renderers and their transforms lie scattered in memory, and a crowd's thousands of them are
 // walked every frame: waiting for each one's memory in turn was most of the walk. So the walk asks
-// for the renderer some steps ahead, and for the transform of one nearer (its renderer has arrived
-// by then), while it works on the current one. The renderers left in view are batched in a second
-// pass that asks ahead in the same way for their material lists and then their first materials.
-constexpr std::size_t kRendererAhead = 8, kTransformAhead = 4;
+// for the renderer some steps ahead, for the transform of one nearer (its renderer has arrived by
+// then) and for that transform's parent nearer still, while it works on the current one. The
+// renderers left in view are batched in a second pass that asks ahead in the same way for their
+// material lists and then their first materials.
+constexpr std::size_t kRendererAhead = 8, kTransformAhead = 4, kParentAhead = 2;
 constexpr std::size_t kMaterialListAhead = 8, kMaterialAhead = 4;
 
 void PrefetchLines(const void* p, std::size_t bytes) {
@@ -65,6 +66,10 @@ void PrefetchAhead(const std::vector<MeshRenderer*>& renderers, std::size_t i) {
     if (i + kRendererAhead < renderers.size()) PrefetchLines(renderers[i + kRendererAhead], sizeof(MeshRenderer));
     if (i + kTransformAhead < renderers.size())
         PrefetchLines(&renderers[i + kTransformAhead]->GetTransform(), sizeof(Transform));
+    // A moved parent's world matrix is computed again when its first child asks for its own.
+    if (i + kParentAhead < renderers.size())
+        if (const Transform* parent = renderers[i + kParentAhead]->GetTransform().Parent())
+            PrefetchLines(parent, sizeof(Transform));
 }
 
 template <class Shown>
