@@ -74,6 +74,9 @@ void NavCrowd::Reset(dtNavMesh* mesh, const NavMeshSettings& settings) {
     const dtObstacleAvoidanceParams avoidance = AvoidanceParams(settings);
     _shortcutInterval = std::max(1, settings.pathShortcutInterval);
     _crowdedAgents = settings.crowdedAgents;
+    _crowdedStepInterval = std::max(1, settings.crowdedStepInterval);
+    _framesSinceStep = 0;
+    _timeSinceStep = 0;
     crowd->setObstacleAvoidanceParams(0, &avoidance);
     _crowd = std::move(crowd);
     _query = std::move(query);
@@ -99,9 +102,23 @@ void NavCrowd::PlaceWaiting() {
 
 void NavCrowd::Update(float deltaTime) {
     if (!_crowd) return;
-    // Agents take turns shortening their paths by sight, a share of them each frame.
-    ++_frame;
     const bool crowded = _crowdedAgents > 0 && AgentCount() >= _crowdedAgents;
+    _timeSinceStep += deltaTime;
+    if (crowded && ++_framesSinceStep < _crowdedStepInterval) {
+        PrefetchMovedHierarchies();
+        for (NavAgent* agent : _agents)
+            if (agent->CrowdIndex() >= 0) agent->Coast(deltaTime);
+        return;
+    }
+    const float sinceStep = _timeSinceStep;
+    _timeSinceStep = 0;
+    _framesSinceStep = 0;
+    Step(sinceStep, crowded);
+}
+
+void NavCrowd::Step(float deltaTime, bool crowded) {
+    // Agents take turns shortening their paths by sight, a share of them each step.
+    ++_frame;
     for (NavAgent* agent : _agents)
         if (agent->CrowdIndex() >= 0)
             agent->BeforeCrowdUpdate((_frame + static_cast<unsigned>(agent->CrowdIndex())) % _shortcutInterval == 0,
