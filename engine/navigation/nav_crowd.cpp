@@ -32,7 +32,8 @@ dtObstacleAvoidanceParams AvoidanceParams(const NavMeshSettings& s) {
 }
 
 void PrefetchTransform(const Transform* t) {
-    for (std::size_t at = 0; at < sizeof(Transform); at += 64) __builtin_prefetch(reinterpret_cast<const char*>(t) + at);
+    for (std::size_t at = 0; at < sizeof(Transform); at += 64)
+        __builtin_prefetch(reinterpret_cast<const char*>(t) + at);
 }
 
 }  // namespace
@@ -50,7 +51,8 @@ void NavCrowd::PrefetchMovedHierarchies() {
         for (const Transform* t : _level)
             if (!t->Children().empty()) __builtin_prefetch(t->Children().data());
         _nextLevel.clear();
-        for (const Transform* t : _level) _nextLevel.insert(_nextLevel.end(), t->Children().begin(), t->Children().end());
+        for (const Transform* t : _level)
+            _nextLevel.insert(_nextLevel.end(), t->Children().begin(), t->Children().end());
         _level.swap(_nextLevel);
     }
 }

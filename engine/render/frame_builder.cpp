@@ -75,7 +75,7 @@ void PrefetchAhead(const std::vector<MeshRenderer*>& renderers, std::size_t i) {
 template <class Shown>
 void PrefetchMaterialsAhead(const std::vector<Shown>& shown, std::size_t i) {
     if (i + kMaterialListAhead < shown.size()) shown[i + kMaterialListAhead].renderer->PrefetchMaterialSlots();
-    if (i + kMaterialAhead < shown.size())
+    if (i + kMaterialAhead < shown.size() && shown[i + kMaterialAhead].renderer->SlotCount() > 0)
         PrefetchLines(shown[i + kMaterialAhead].renderer->DrawMaterial(0).get(), sizeof(Material));
 }
 
@@ -173,7 +173,8 @@ void FrameBuilder::Build(World& world, Vec2 screenSize, FrameData& out) {
         PrefetchMaterialsAhead(_shown, i);
         const Shown& shown = _shown[i];
         const MeshRenderer& r = *shown.renderer;
-        for (std::size_t s = 0; s < r.SlotCount(); ++s) AddInstance(r.GetMesh(), r.DrawMaterial(s), shown.model, shown.depth);
+        for (std::size_t s = 0; s < r.SlotCount(); ++s)
+            AddInstance(r.GetMesh(), r.DrawMaterial(s), shown.model, shown.depth);
     }
     // Forget batches nobody drew this frame, so destroyed meshes and materials are released.
     bool stale = false;
