@@ -21,6 +21,16 @@ void Transform::MarkChanged() {
     _dirty = true;
     // Children first, as most have none of their own; deeper levels are walked without recursion.
     // A dirty transform's subtree is dirty throughout, so the walk stops there.
+    // A moved character marks its whole rig, transforms scattered in memory: each one's flag and child
+    // list are asked for as soon as its pointer is known, so their loads overlap instead of coming one
+    // after the other.
+    const auto prefetch = [](const std::vector<Transform*>& list) {
+        for (const Transform* t : list) {
+            __builtin_prefetch(&t->_dirty, 1);
+            __builtin_prefetch(&t->_children);
+        }
+    };
+    prefetch(_children);
     bool deeper = false;
     for (Transform* c : _children) {
         if (c->_dirty) continue;
@@ -29,12 +39,16 @@ void Transform::MarkChanged() {
     }
     if (!deeper) return;
     std::vector<Transform*>& pending = Scratch();
-    for (Transform* c : _children) pending.insert(pending.end(), c->_children.begin(), c->_children.end());
+    for (Transform* c : _children) {
+        prefetch(c->_children);
+        pending.insert(pending.end(), c->_children.begin(), c->_children.end());
+    }
     while (!pending.empty()) {
         Transform* t = pending.back();
         pending.pop_back();
         if (t->_dirty) continue;
         t->_dirty = true;
+        prefetch(t->_children);
         pending.insert(pending.end(), t->_children.begin(), t->_children.end());
     }
 }

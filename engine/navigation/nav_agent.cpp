@@ -367,10 +367,18 @@ void NavAgent::AfterCrowdUpdate(float deltaTime) {
             }
         }
     }
-    WriteObject(deltaTime);
+    WriteObject(deltaTime, ToVec(ag->npos) + Vec3(0, baseOffset, 0));
 }
 
-void NavAgent::WriteObject(float deltaTime) {
+void NavAgent::Coast(float deltaTime) {
+    const dtCrowdAgent* ag = Agent();
+    if (!ag || deltaTime <= 0 || (!updatePosition && !updateRotation)) return;
+    // Moved by the game since the agent last wrote it: left there for the next step to start from.
+    if (updatePosition && GetTransform().Version() != _writtenVersion) return;
+    WriteObject(deltaTime, _lastObjectPosition + ToVec(ag->vel) * deltaTime);
+}
+
+void NavAgent::WriteObject(float deltaTime, Vec3 position) {
     const dtCrowdAgent* ag = Agent();
     Transform& transform = GetTransform();
     bool turn = false;
@@ -386,7 +394,7 @@ void NavAgent::WriteObject(float deltaTime) {
     if (updatePosition) {
         // What was written is what the next frame compares with (a world position read back through
         // the parents differs by rounding only, far below the move threshold).
-        _lastObjectPosition = ToVec(ag->npos) + Vec3(0, baseOffset, 0);
+        _lastObjectPosition = position;
         if (turn)
             transform.SetPositionAndRotation(_lastObjectPosition, rotation);
         else

@@ -81,6 +81,9 @@ public:
     void BeforeCrowdUpdate(bool shortcutPath = true, bool crowded = false);
     /// After the crowd moved: arrival, then the object's position and rotation.
     void AfterCrowdUpdate(float deltaTime);
+    /// A frame between two crowd steps: the object (with updatePosition) moves on at the agent's
+    /// velocity and turns toward it; the agent itself stays where the last step left it.
+    void Coast(float deltaTime);
 
 private:
     dtCrowdAgent* Agent() const;
@@ -88,7 +91,7 @@ private:
     bool FollowMovedTarget();
     void SyncPosition(Vec3 position);
     Vec3 AgentPositionFromObject() const;
-    void WriteObject(float deltaTime);
+    void WriteObject(float deltaTime, Vec3 position);
 
     NavMesh* _mesh = nullptr;
     int _crowdIndex = -1;

@@ -5,6 +5,7 @@
 #include <DetourCrowd.h>
 #include <DetourNavMeshQuery.h>
 
+#include "engine/core/transform.h"
 #include "engine/navigation/nav_agent.h"
 
 namespace engine::navigation {
@@ -30,7 +31,31 @@ dtObstacleAvoidanceParams AvoidanceParams(const NavMeshSettings& s) {
     return p;
 }
 
+void PrefetchTransform(const Transform* t) {
+    for (std::size_t at = 0; at < sizeof(Transform); at += 64)
+        __builtin_prefetch(reinterpret_cast<const char*>(t) + at);
+}
+
 }  // namespace
+
+// Moving an agent's object marks every transform below it changed: for a crowd of rigged characters,
+// thousands of transforms scattered in memory, each reached through its parent's child list, so the
+// marking waited on one load after another. Asked for one level of every agent's hierarchy at a
+// time instead, the loads of all the agents overlap, and the marking then finds them at hand.
+void NavCrowd::PrefetchMovedHierarchies() {
+    _level.clear();
+    for (NavAgent* agent : _agents)
+        if (agent->CrowdIndex() >= 0 && agent->updatePosition) _level.push_back(&agent->GetTransform());
+    while (!_level.empty()) {
+        for (const Transform* t : _level) PrefetchTransform(t);
+        for (const Transform* t : _level)
+            if (!t->Children().empty()) __builtin_prefetch(t->Children().data());
+        _nextLevel.clear();
+        for (const Transform* t : _level)
+            _nextLevel.insert(_nextLevel.end(), t->Children().begin(), t->Children().end());
+        _level.swap(_nextLevel);
+    }
+}
 
 NavCrowd::~NavCrowd() {
     for (NavAgent* agent : _agents) agent->Unplace();
@@ -51,6 +76,9 @@ void NavCrowd::Reset(dtNavMesh* mesh, const NavMeshSettings& settings) {
     const dtObstacleAvoidanceParams avoidance = AvoidanceParams(settings);
     _shortcutInterval = std::max(1, settings.pathShortcutInterval);
     _crowdedAgents = settings.crowdedAgents;
+    _crowdedStepInterval = std::max(1, settings.crowdedStepInterval);
+    _framesSinceStep = 0;
+    _timeSinceStep = 0;
     crowd->setObstacleAvoidanceParams(0, &avoidance);
     _crowd = std::move(crowd);
     _query = std::move(query);
@@ -76,14 +104,29 @@ void NavCrowd::PlaceWaiting() {
 
 void NavCrowd::Update(float deltaTime) {
     if (!_crowd) return;
-    // Agents take turns shortening their paths by sight, a share of them each frame.
-    ++_frame;
     const bool crowded = _crowdedAgents > 0 && AgentCount() >= _crowdedAgents;
+    _timeSinceStep += deltaTime;
+    if (crowded && ++_framesSinceStep < _crowdedStepInterval) {
+        PrefetchMovedHierarchies();
+        for (NavAgent* agent : _agents)
+            if (agent->CrowdIndex() >= 0) agent->Coast(deltaTime);
+        return;
+    }
+    const float sinceStep = _timeSinceStep;
+    _timeSinceStep = 0;
+    _framesSinceStep = 0;
+    Step(sinceStep, crowded);
+}
+
+void NavCrowd::Step(float deltaTime, bool crowded) {
+    // Agents take turns shortening their paths by sight, a share of them each step.
+    ++_frame;
     for (NavAgent* agent : _agents)
         if (agent->CrowdIndex() >= 0)
             agent->BeforeCrowdUpdate((_frame + static_cast<unsigned>(agent->CrowdIndex())) % _shortcutInterval == 0,
                                      crowded);
     if (deltaTime > 0) _crowd->update(deltaTime, nullptr);
+    PrefetchMovedHierarchies();
     for (NavAgent* agent : _agents)
         if (agent->CrowdIndex() >= 0) agent->AfterCrowdUpdate(deltaTime);
 }

@@ -4,6 +4,10 @@
 #include "engine/navigation/detour_handles.h"
 #include "engine/navigation/nav_mesh_settings.h"
 
+namespace engine {
+class Transform;
+}
+
 namespace engine::navigation {
 
 class NavAgent;
@@ -22,7 +26,9 @@ public:
     void Remove(NavAgent& agent);
     /// Places every agent not yet in the crowd (when there is a crowd).
     void PlaceWaiting();
-    /// One crowd step of `deltaTime` seconds for every placed agent.
+    /// A frame of `deltaTime` seconds: one crowd step for every placed agent. A crowded crowd steps
+    /// every crowdedStepInterval frames, over the time since its last step; in between, its agents
+    /// coast (NavAgent::Coast).
     void Update(float deltaTime);
 
     dtCrowd* Detour() const { return _crowd.get(); }
@@ -34,12 +40,19 @@ public:
     static constexpr int kMaxPath = 256;
 
 private:
+    void PrefetchMovedHierarchies();
+    void Step(float deltaTime, bool crowded);
+
     detail::CrowdPtr _crowd;
     detail::NavQueryPtr _query;
     std::vector<NavAgent*> _agents;  // enabled agents in the order they were enabled
-    unsigned _frame = 0;
+    unsigned _frame = 0;  // crowd steps so far
     unsigned _shortcutInterval = 1;
     int _crowdedAgents = 0;  // from this many agents on, the narrower neighbour range (0: never)
+    int _crowdedStepInterval = 1;  // frames between two steps of a crowded crowd
+    int _framesSinceStep = 0;
+    float _timeSinceStep = 0;  // seconds of the frames since the last step
+    std::vector<const Transform*> _level, _nextLevel;  // scratch of PrefetchMovedHierarchies
 };
 
 }  // namespace engine::navigation

@@ -69,6 +69,7 @@ NavMeshSettings NavMeshSettings::FromJson(const nlohmann::json& j, const std::st
     ReadFloat(j, "avoidanceRangeRadii", s.avoidanceRangeRadii, 1.f, 50.f, file);
     ReadInt(j, "crowdedAgents", s.crowdedAgents, 0, 4096, file);
     ReadFloat(j, "crowdedRangeRadii", s.crowdedRangeRadii, 1.f, 50.f, file);
+    ReadInt(j, "crowdedStepInterval", s.crowdedStepInterval, 1, 4, file);
     ReadInt(j, "pathShortcutInterval", s.pathShortcutInterval, 1, 60, file);
     ReadFloat(j, "replanInterval", s.replanInterval, 0.05f, 60.f, file);
     return s;

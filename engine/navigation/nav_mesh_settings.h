@@ -48,6 +48,11 @@ struct NavMeshSettings {
     /// are that near anyway, and the wider search is much of the crowd's cost. [Limits: 0..4096]
     int crowdedAgents = 0;
     float crowdedRangeRadii = 4.0f;  ///< [Limits: 1..50]
+    /// Frames between two steps of a crowd of at least `crowdedAgents` agents (1: every frame). A step
+    /// covers the time since the last one; in the frames between, the agents' objects move on at the
+    /// velocity the last step gave them, so they keep moving smoothly (and push what they walk into
+    /// as before) while the steering, the crowd's largest cost, runs less often. [Limits: 1..4]
+    int crowdedStepInterval = 1;
     /// Frames between two shortcuts of an agent's path along what it can see (agents take turns, so
     /// each frame only a share of them does it). [Limits: 1..60]
     int pathShortcutInterval = 4;

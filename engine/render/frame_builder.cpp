@@ -51,9 +51,12 @@ void AddParticles(ParticleSystem& ps, const FrameData& f, Vec3 right, Vec3 up, s
 
 // The renderers and their transforms lie scattered in memory, and a crowd's thousands of them are
 // walked every frame: waiting for each one's memory in turn was most of the walk. So the walk asks
-// for the renderer some steps ahead, and for the transform of one nearer (its renderer has arrived
-// by then), while it works on the current one.
-constexpr std::size_t kRendererAhead = 8, kTransformAhead = 4;
+// for the renderer some steps ahead, for the transform of one nearer (its renderer has arrived by
+// then) and for that transform's parent nearer still, while it works on the current one. The
+// renderers left in view are batched in a second pass that asks ahead in the same way for their
+// material lists and then their first materials.
+constexpr std::size_t kRendererAhead = 8, kTransformAhead = 4, kParentAhead = 2;
+constexpr std::size_t kMaterialListAhead = 8, kMaterialAhead = 4;
 
 void PrefetchLines(const void* p, std::size_t bytes) {
     for (std::size_t at = 0; at < bytes; at += 64) __builtin_prefetch(static_cast<const char*>(p) + at);
@@ -63,6 +66,17 @@ void PrefetchAhead(const std::vector<MeshRenderer*>& renderers, std::size_t i) {
     if (i + kRendererAhead < renderers.size()) PrefetchLines(renderers[i + kRendererAhead], sizeof(MeshRenderer));
     if (i + kTransformAhead < renderers.size())
         PrefetchLines(&renderers[i + kTransformAhead]->GetTransform(), sizeof(Transform));
+    // A moved parent's world matrix is computed again when its first child asks for its own.
+    if (i + kParentAhead < renderers.size())
+        if (const Transform* parent = renderers[i + kParentAhead]->GetTransform().Parent())
+            PrefetchLines(parent, sizeof(Transform));
+}
+
+template <class Shown>
+void PrefetchMaterialsAhead(const std::vector<Shown>& shown, std::size_t i) {
+    if (i + kMaterialListAhead < shown.size()) shown[i + kMaterialListAhead].renderer->PrefetchMaterialSlots();
+    if (i + kMaterialAhead < shown.size() && shown[i + kMaterialAhead].renderer->SlotCount() > 0)
+        PrefetchLines(shown[i + kMaterialAhead].renderer->DrawMaterial(0).get(), sizeof(Material));
 }
 
 }  // namespace
@@ -145,6 +159,7 @@ void FrameBuilder::Build(World& world, Vec2 screenSize, FrameData& out) {
     for (auto& b : _all) b.instances.clear();
     const Frustum frustum(out.projection * out.view, kCullMargin);
     const auto& renderers = scene.renderers;
+    _shown.clear();
     for (std::size_t i = 0; i < renderers.size(); ++i) {
         PrefetchAhead(renderers, i);
         MeshRenderer* r = renderers[i];
@@ -152,8 +167,14 @@ void FrameBuilder::Build(World& world, Vec2 screenSize, FrameData& out) {
         if (!mesh || mesh->Vertices().empty()) continue;
         Mat4 model = r->MeshToWorld();
         if (cam && !frustum.MayShow(model, mesh->BoundsMin(), mesh->BoundsMax())) continue;
-        float depth = glm::dot(Vec3(model[3]) - out.cameraPosition, camForward);
-        for (std::size_t s = 0; s < r->SlotCount(); ++s) AddInstance(mesh, r->DrawMaterial(s), model, depth);
+        _shown.push_back({r, model, glm::dot(Vec3(model[3]) - out.cameraPosition, camForward)});
+    }
+    for (std::size_t i = 0; i < _shown.size(); ++i) {
+        PrefetchMaterialsAhead(_shown, i);
+        const Shown& shown = _shown[i];
+        const MeshRenderer& r = *shown.renderer;
+        for (std::size_t s = 0; s < r.SlotCount(); ++s)
+            AddInstance(r.GetMesh(), r.DrawMaterial(s), shown.model, shown.depth);
     }
     // Forget batches nobody drew this frame, so destroyed meshes and materials are released.
     bool stale = false;

@@ -14,6 +14,7 @@ namespace engine::render {
 
 class Material;
 class Mesh;
+class MeshRenderer;
 class Texture;
 class UiDrawList;
 
@@ -105,8 +106,15 @@ private:
     static Key KeyOf(const Mesh* mesh, const Material& material);
     void AddInstance(const std::shared_ptr<Mesh>& mesh, const std::shared_ptr<Material>& material, const Mat4& model,
                      float depth);
+    /// A renderer left in view by the culling pass, with its mesh-to-world matrix and depth.
+    struct Shown {
+        const MeshRenderer* renderer;
+        Mat4 model;
+        float depth;
+    };
     std::unordered_map<Key, std::size_t, KeyHash> _index;
     std::vector<DrawBatch> _all;
+    std::vector<Shown> _shown;
 };
 
 /// The draw calls a frame costs: one per batch, one more per batch with an outline, one for the

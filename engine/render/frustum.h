@@ -17,7 +17,12 @@ public:
     bool MayShow(const Mat4& model, Vec3 min, Vec3 max) const;
 
 private:
-    Vec4 _planes[6];
+    /// A plane as n.p + d >= 0 inside, with |n| kept for the box's reach toward it.
+    struct Plane {
+        float nx, ny, nz, d;
+        float ax, ay, az;
+    };
+    Plane _planes[6];
 };
 
 }  // namespace engine::render

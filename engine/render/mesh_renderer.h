@@ -59,6 +59,12 @@ public:
     /// The material a slot draws with: the own copy when one exists, else the shared one.
     const std::shared_ptr<Material>& DrawMaterial(std::size_t slot) const;
     std::size_t SlotCount() const { return _shared.size(); }
+    /// Asks the memory for the slot lists DrawMaterial reads (a walk over many renderers does it a few
+    /// renderers ahead).
+    void PrefetchMaterialSlots() const {
+        __builtin_prefetch(_own.data());
+        __builtin_prefetch(_shared.data());
+    }
 
     /// Object-to-world matrix of the drawn mesh (the transform with `size` applied).
     Mat4 MeshToWorld() const;

@@ -286,6 +286,48 @@ TEST_F(NavAgentTest, ALargeCrowdLooksForNeighboursWithinTheNarrowerRange) {
     EXPECT_FLOAT_EQ(range(), a.radius * 6);
 }
 
+// From crowdedAgents agents on, the crowd steps every crowdedStepInterval frames over the time since
+// its last step; in the frames between, the agents stay where the step left them while their objects
+// move on at their velocity. A smaller crowd steps every frame.
+TEST_F(NavAgentTest, ALargeCrowdStepsEveryFewFramesAndItsObjectsCoastInBetween) {
+    NavMeshSettings s;
+    s.crowdedAgents = 3;
+    s.crowdedStepInterval = 2;
+    NavMesh& mesh = tw.world.Service<NavMesh>();
+    mesh.SetSettings(s);
+    mesh.Rebuild();
+    NavAgent& a = MakeAgent("A", {-8, 0, -5});
+    MakeAgent("B", {-8, 0, -8});
+    tw.Step();
+    ASSERT_TRUE(a.SetDestination({8, 0, -5}));
+    auto agentPosition = [&] {
+        const float* p = mesh.Crowd().Detour()->getAgent(a.CrowdIndex())->npos;
+        return Vec3(p[0], p[1], p[2]);
+    };
+    auto stepsIn = [&](int frames, bool checkCoasting) {
+        int steps = 0;
+        for (int i = 0; i < frames; ++i) {
+            const Vec3 agentBefore = agentPosition(), objectBefore = a.GetTransform().Position();
+            const Vec3 velocity = a.Velocity();
+            tw.Step();
+            const Vec3 object = a.GetTransform().Position();
+            if (agentPosition() != agentBefore) {
+                ++steps;
+                EXPECT_LT(glm::length(object - agentPosition()), 1e-4f) << "a step puts the object on the agent";
+            } else if (checkCoasting) {
+                const Vec3 coasted = objectBefore + velocity * static_cast<float>(vxtest::TestWorld::kFrame);
+                EXPECT_LT(glm::length(object - coasted), 1e-4f) << "frame " << i;
+            }
+        }
+        return steps;
+    };
+    EXPECT_EQ(stepsIn(6, false), 6) << "two agents are not a crowd";
+    MakeAgent("C", {-6, 0, -8});
+    EXPECT_EQ(stepsIn(8, true), 4);
+    RunUntilArrived(a, 10, [] {});
+    EXPECT_LT(Flat(a.GetTransform().Position(), {8, 0, -5}), 0.3f);
+}
+
 // A destination in a closed yard cannot be reached: the path ends at the nearest reachable point.
 // While the destination moves about inside the yard, that end slides along the outside of the yard's
 // wall instead of the whole path being planned again each time; in full it is planned again only

@@ -137,7 +137,8 @@ TEST(NavMeshSettingsTest, ReadsMembersAndKeepsDefaultsForBadOnes) {
     nlohmann::json j = {{"agentRadius", 0.8}, {"cellSize", 0.2}, {"tileSize", 64}, {"maxAgents", 300},
                         {"agentHeight", "tall"}, {"agentMaxSlope", 120}, {"regionMinSize", 2.5},
                         {"avoidanceRings", 3}, {"pathShortcutInterval", 2}, {"avoidanceDepth", 9},
-                        {"replanInterval", 0.25}, {"crowdedAgents", 200}, {"crowdedRangeRadii", 0.5}};
+                        {"replanInterval", 0.25}, {"crowdedAgents", 200}, {"crowdedRangeRadii", 0.5},
+                        {"crowdedStepInterval", 3}};
     NavMeshSettings s = NavMeshSettings::FromJson(j, "project.json");
     EXPECT_FLOAT_EQ(s.agentRadius, 0.8f);
     EXPECT_FLOAT_EQ(s.cellSize, 0.2f);
@@ -153,6 +154,7 @@ TEST(NavMeshSettingsTest, ReadsMembersAndKeepsDefaultsForBadOnes) {
     EXPECT_FLOAT_EQ(s.replanInterval, 0.25f);
     EXPECT_EQ(s.crowdedAgents, 200);
     EXPECT_FLOAT_EQ(s.crowdedRangeRadii, d.crowdedRangeRadii);  // below its limit of 1
+    EXPECT_EQ(s.crowdedStepInterval, 3);
     EXPECT_EQ(tw.ErrorCount(), 5);
     EXPECT_TRUE(tw.log->HasContaining(engine::LogLevel::Error, "project.json: navigation.agentHeight"));
 }
