@@ -35,13 +35,14 @@ bool AnyListener(Collider& self) {
 
 /// Calls `fn` on every live component of the collider's object and, when different, of its body's
 /// object that overrides a contact hook (the others would run only the empty defaults); stops as soon
-/// as either collider of the pair is gone.
+/// as either collider of the pair is gone. Both objects live while `self` (one of the two) does: a
+/// body's object is the collider's own or one above it, and an object goes with what is below it. So
+/// the pair's handles are the only liveness checks, and no new handle is taken per delivery.
 template <class Fn>
 void ForTargets(Collider& self, const Ref<Collider>& a, const Ref<Collider>& b, Fn&& fn) {
     for (SceneObject* o : TargetObjects(self)) {
-        if (!o) continue;
-        Ref<SceneObject> alive(o);
-        for (std::size_t i = 0; alive && i < o->Components().size(); ++i) {
+        if (!o || !o->HasContactListeners()) continue;
+        for (std::size_t i = 0; i < o->Components().size(); ++i) {
             if (!a || !b) return;
             Component* c = o->Components()[i].get();
             if (c->ListensToContacts() && c->IsActiveAndEnabled()) fn(*c);
@@ -170,18 +171,20 @@ void ContactTracker::Update(btCollisionDispatcher& dispatcher, const std::vector
     for (std::size_t i = 0; i < _pairs.size(); ++i) _keys[i] = _pairs[i].key;
     _closed = 0;
 
+    // Nothing moves _pairs or _events while the handlers run (Forget closes pairs where they stand), so
+    // their handles serve delivery as they are.
     for (auto& e : events) {
-        Collider* a = e.a.Get();
-        Collider* b = e.b.Get();
+        const Ref<Collider>* a = &e.a;
+        const Ref<Collider>* b = &e.b;
         if (e.phase != Phase::Exit) {
             // A handler earlier in this pass may have taken a collider out: its exit went out then,
             // and its pairs were closed where they stand.
             const Pair& pair = _pairs[e.pair];
             if (pair.closed) continue;
-            a = pair.a.Get();
-            b = pair.b.Get();
+            a = &pair.a;
+            b = &pair.b;
         }
-        if (!a || !b) continue;
+        if (!*a || !*b) continue;
         Deliver(e.phase, *a, *b, e.trigger, e.points);
     }
     events.clear();
@@ -206,18 +209,18 @@ void ContactTracker::Forget(Collider& c) {
     // both sides are still there to hear the exit.
     for (std::size_t i : leaving) {
         const Pair& p = _pairs[i];
-        if (Collider* a = p.a.Get())
-            if (Collider* b = p.b.Get()) Deliver(Phase::Exit, *a, *b, p.trigger, {});
+        if (p.a && p.b) Deliver(Phase::Exit, p.a, p.b, p.trigger, {});
     }
 }
 
-void ContactTracker::Deliver(Phase phase, Collider& a, Collider& b, bool trigger,
+void ContactTracker::Deliver(Phase phase, const Ref<Collider>& ga, const Ref<Collider>& gb, bool trigger,
                              const std::vector<ContactPoint>& pointsOfA) {
+    Collider& a = *ga.Get();
+    Collider& b = *gb.Get();
     // Whether each side listens, found once: only a handler that ran can have changed the other side's
     // components, so the second side is looked at again only then.
     bool listens[2] = {AnyListener(a), AnyListener(b)};
     if (!listens[0] && !listens[1]) return;
-    Ref<Collider> ga(&a), gb(&b);
     auto listening = [&](Collider& self) {
         if (&self == &b && listens[0]) listens[1] = AnyListener(b);
         return listens[&self == &b ? 1 : 0];
