@@ -101,19 +101,36 @@ void ContactTracker::Gather(btCollisionDispatcher& dispatcher, const std::vector
     }
     // Sorted by key through a small index (pairs are heavy to move), the points of a pair seen in
     // more than one manifold merged in the order the manifolds gave them.
-    std::vector<std::pair<Key, std::uint32_t>>& order = _order;
-    order.clear();
-    for (std::uint32_t i = 0; i < out.size(); ++i) order.emplace_back(out[i].key, i);
     bool sorted = true;
-    for (std::size_t i = 1; i < order.size() && sorted; ++i) sorted = order[i - 1] < order[i];
+    std::uint64_t highest = 0;
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        if (i > 0 && !(out[i - 1].key < out[i].key)) sorted = false;
+        highest = std::max(highest, out[i].key.second);  // the larger serial of each pair
+    }
     if (sorted) return;
-    std::sort(order.begin(), order.end());
+    std::vector<std::uint32_t>& order = _order;
+    order.clear();
+    if (highest < (std::uint64_t{1} << 32)) {
+        // Both serials in one word sort in the same order, and a third as fast as the pair of words.
+        std::vector<std::pair<std::uint64_t, std::uint32_t>>& packed = _packed;
+        packed.clear();
+        for (std::uint32_t i = 0; i < out.size(); ++i)
+            packed.emplace_back(out[i].key.first << 32 | out[i].key.second, i);
+        std::sort(packed.begin(), packed.end());
+        for (const auto& [key, index] : packed) order.push_back(index);
+    } else {
+        std::vector<std::pair<Key, std::uint32_t>>& wide = _wide;
+        wide.clear();
+        for (std::uint32_t i = 0; i < out.size(); ++i) wide.emplace_back(out[i].key, i);
+        std::sort(wide.begin(), wide.end());
+        for (const auto& [key, index] : wide) order.push_back(index);
+    }
     std::vector<Pair>& merged = _merged;
     merged.clear();
     merged.reserve(out.size());
-    for (const auto& [key, index] : order) {
+    for (std::uint32_t index : order) {
         Pair& from = out[index];
-        if (!merged.empty() && merged.back().key == key) {
+        if (!merged.empty() && merged.back().key == from.key) {
             auto& into = merged.back().points;
             into.insert(into.end(), from.points.begin(), from.points.end());
             continue;
