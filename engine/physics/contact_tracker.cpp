@@ -40,12 +40,15 @@ bool AnyListener(Collider& self) {
 /// the pair's handles are the only liveness checks, and no new handle is taken per delivery.
 template <class Fn>
 void ForTargets(Collider& self, const Ref<Collider>& a, const Ref<Collider>& b, Fn&& fn) {
+    // Only a handler can end either side, so the handles are read again after each one that ran.
     for (SceneObject* o : TargetObjects(self)) {
         if (!o || !o->HasContactListeners()) continue;
+        if (!a || !b) return;
         for (std::size_t i = 0; i < o->Components().size(); ++i) {
-            if (!a || !b) return;
             Component* c = o->Components()[i].get();
-            if (c->ListensToContacts() && c->IsActiveAndEnabled()) fn(*c);
+            if (!c->ListensToContacts() || !c->IsActiveAndEnabled()) continue;
+            fn(*c);
+            if (!a || !b) return;
         }
     }
 }
