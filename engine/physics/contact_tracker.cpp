@@ -44,9 +44,10 @@ void ForTargets(Collider& self, const Ref<Collider>& a, const Ref<Collider>& b, 
     for (SceneObject* o : TargetObjects(self)) {
         if (!o || !o->HasContactListeners()) continue;
         if (!a || !b) return;
-        for (std::size_t i = 0; i < o->Components().size(); ++i) {
-            Component* c = o->Components()[i].get();
-            if (!c->ListensToContacts() || !c->IsActiveAndEnabled()) continue;
+        // By index: a handler may add a listener, which joins the end of the list.
+        for (std::size_t i = 0; i < o->ContactListeners().size(); ++i) {
+            Component* c = o->ContactListeners()[i];
+            if (!c->IsActiveAndEnabled()) continue;
             fn(*c);
             if (!a || !b) return;
         }
