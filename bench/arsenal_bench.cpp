@@ -5,12 +5,15 @@
 // the kit raises it), so the fire trail lays fire and poison. People are given health they cannot lose
 // in the run, so both variants keep the same crowd; they are struck, poisoned and blown up all the same.
 // 60 frames of warm-up, then 600 measured. The weapons' share of a frame is the armed mean minus the
-// unarmed mean at the same N.
+// unarmed mean at the same N. With repetitions, leastMs is the mean of each frame's least time over the
+// repetitions so far (the figure to compare on a busy machine).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <map>
+#include <utility>
 #include <numeric>
 #include <vector>
 
@@ -124,6 +127,15 @@ struct Arena {
     }
 };
 
+/// Per frame, the least time any repetition of the same run took so far: the runs are the same frame
+/// for frame, so with --benchmark_repetitions the envelope's mean drops what a shared machine added.
+std::vector<double>& Envelope(int people, int weapons, std::size_t frames) {
+    static std::map<std::pair<int, int>, std::vector<double>> envelopes;
+    std::vector<double>& e = envelopes[{people, weapons}];
+    if (e.size() != frames) e.assign(frames, 1e30);
+    return e;
+}
+
 double Since(Clock::time_point t) { return std::chrono::duration<double, std::milli>(Clock::now() - t).count(); }
 
 void RunArena(benchmark::State& state, int weapons) {
@@ -143,6 +155,9 @@ void RunArena(benchmark::State& state, int weapons) {
     std::vector<double> sorted = frames;
     std::sort(sorted.begin(), sorted.end());
     state.counters["meanMs"] = std::accumulate(frames.begin(), frames.end(), 0.0) / static_cast<double>(frames.size());
+    std::vector<double>& least = Envelope(n, weapons, frames.size());
+    for (std::size_t i = 0; i < frames.size(); ++i) least[i] = std::min(least[i], frames[i]);
+    state.counters["leastMs"] = std::accumulate(least.begin(), least.end(), 0.0) / static_cast<double>(least.size());
     state.counters["p95Ms"] = sorted[static_cast<std::size_t>(0.95 * static_cast<double>(sorted.size() - 1))];
     state.counters["ropeLinks"] = static_cast<double>(ropeLinks);
     state.counters["ribbonPoints"] = static_cast<double>(ribbonPoints);

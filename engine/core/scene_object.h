@@ -101,7 +101,10 @@ public:
     const std::vector<std::unique_ptr<Component>>& Components() const { return _components; }
     /// Whether any of Components() overrides a contact hook (kept as they come and go, so the physics
     /// need not walk the components of every collider in every contact to find out).
-    bool HasContactListeners() const { return _contactListeners > 0; }
+    bool HasContactListeners() const { return !_contactListeners.empty(); }
+    /// Those of Components() that override a contact hook, in the same order (contact delivery walks
+    /// these rather than every component of the object for every pair in every step).
+    const std::vector<Component*>& ContactListeners() const { return _contactListeners; }
 
     /// Internal: called when the parent changed, so active-in-hierarchy may differ.
     void OnHierarchyActivityMayHaveChanged(bool wasActiveInHierarchy);
@@ -139,7 +142,7 @@ private:
     bool _destroyed = false;
     Transform _transform;
     std::vector<std::unique_ptr<Component>> _components;
-    int _contactListeners = 0;  // components in _components that override a contact hook
+    std::vector<Component*> _contactListeners;  // those of _components that override a contact hook
 };
 
 template <class T>

@@ -379,10 +379,8 @@ void World::CompactLists() {
                 _graveyard.push_back(std::move(o));
                 continue;
             }
-            std::erase_if(o->_components, [&o](const std::unique_ptr<Component>& c) {
-                if (c->_destroyed && c->ListensToContacts()) --o->_contactListeners;
-                return c->_destroyed;
-            });
+            std::erase_if(o->_contactListeners, [](const Component* c) { return c->_destroyed; });
+            std::erase_if(o->_components, [](const std::unique_ptr<Component>& c) { return c->_destroyed; });
         }
         std::erase_if(s->_objects, [](const std::unique_ptr<SceneObject>& o) { return !o; });
     }

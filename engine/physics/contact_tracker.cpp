@@ -35,16 +35,21 @@ bool AnyListener(Collider& self) {
 
 /// Calls `fn` on every live component of the collider's object and, when different, of its body's
 /// object that overrides a contact hook (the others would run only the empty defaults); stops as soon
-/// as either collider of the pair is gone.
+/// as either collider of the pair is gone. Both objects live while `self` (one of the two) does: a
+/// body's object is the collider's own or one above it, and an object goes with what is below it. So
+/// the pair's handles are the only liveness checks, and no new handle is taken per delivery.
 template <class Fn>
 void ForTargets(Collider& self, const Ref<Collider>& a, const Ref<Collider>& b, Fn&& fn) {
+    // Only a handler can end either side, so the handles are read again after each one that ran.
     for (SceneObject* o : TargetObjects(self)) {
-        if (!o) continue;
-        Ref<SceneObject> alive(o);
-        for (std::size_t i = 0; alive && i < o->Components().size(); ++i) {
+        if (!o || !o->HasContactListeners()) continue;
+        if (!a || !b) return;
+        // By index: a handler may add a listener, which joins the end of the list.
+        for (std::size_t i = 0; i < o->ContactListeners().size(); ++i) {
+            Component* c = o->ContactListeners()[i];
+            if (!c->IsActiveAndEnabled()) continue;
+            fn(*c);
             if (!a || !b) return;
-            Component* c = o->Components()[i].get();
-            if (c->ListensToContacts() && c->IsActiveAndEnabled()) fn(*c);
         }
     }
 }
@@ -100,19 +105,36 @@ void ContactTracker::Gather(btCollisionDispatcher& dispatcher, const std::vector
     }
     // Sorted by key through a small index (pairs are heavy to move), the points of a pair seen in
     // more than one manifold merged in the order the manifolds gave them.
-    std::vector<std::pair<Key, std::uint32_t>>& order = _order;
-    order.clear();
-    for (std::uint32_t i = 0; i < out.size(); ++i) order.emplace_back(out[i].key, i);
     bool sorted = true;
-    for (std::size_t i = 1; i < order.size() && sorted; ++i) sorted = order[i - 1] < order[i];
+    std::uint64_t highest = 0;
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        if (i > 0 && !(out[i - 1].key < out[i].key)) sorted = false;
+        highest = std::max(highest, out[i].key.second);  // the larger serial of each pair
+    }
     if (sorted) return;
-    std::sort(order.begin(), order.end());
+    std::vector<std::uint32_t>& order = _order;
+    order.clear();
+    if (highest < (std::uint64_t{1} << 32)) {
+        // Both serials in one word sort in the same order, and a third as fast as the pair of words.
+        std::vector<std::pair<std::uint64_t, std::uint32_t>>& packed = _packed;
+        packed.clear();
+        for (std::uint32_t i = 0; i < out.size(); ++i)
+            packed.emplace_back(out[i].key.first << 32 | out[i].key.second, i);
+        std::sort(packed.begin(), packed.end());
+        for (const auto& [key, index] : packed) order.push_back(index);
+    } else {
+        std::vector<std::pair<Key, std::uint32_t>>& wide = _wide;
+        wide.clear();
+        for (std::uint32_t i = 0; i < out.size(); ++i) wide.emplace_back(out[i].key, i);
+        std::sort(wide.begin(), wide.end());
+        for (const auto& [key, index] : wide) order.push_back(index);
+    }
     std::vector<Pair>& merged = _merged;
     merged.clear();
     merged.reserve(out.size());
-    for (const auto& [key, index] : order) {
+    for (std::uint32_t index : order) {
         Pair& from = out[index];
-        if (!merged.empty() && merged.back().key == key) {
+        if (!merged.empty() && merged.back().key == from.key) {
             auto& into = merged.back().points;
             into.insert(into.end(), from.points.begin(), from.points.end());
             continue;
@@ -170,18 +192,20 @@ void ContactTracker::Update(btCollisionDispatcher& dispatcher, const std::vector
     for (std::size_t i = 0; i < _pairs.size(); ++i) _keys[i] = _pairs[i].key;
     _closed = 0;
 
+    // Nothing moves _pairs or _events while the handlers run (Forget closes pairs where they stand), so
+    // their handles serve delivery as they are.
     for (auto& e : events) {
-        Collider* a = e.a.Get();
-        Collider* b = e.b.Get();
+        const Ref<Collider>* a = &e.a;
+        const Ref<Collider>* b = &e.b;
         if (e.phase != Phase::Exit) {
             // A handler earlier in this pass may have taken a collider out: its exit went out then,
             // and its pairs were closed where they stand.
             const Pair& pair = _pairs[e.pair];
             if (pair.closed) continue;
-            a = pair.a.Get();
-            b = pair.b.Get();
+            a = &pair.a;
+            b = &pair.b;
         }
-        if (!a || !b) continue;
+        if (!*a || !*b) continue;
         Deliver(e.phase, *a, *b, e.trigger, e.points);
     }
     events.clear();
@@ -206,18 +230,18 @@ void ContactTracker::Forget(Collider& c) {
     // both sides are still there to hear the exit.
     for (std::size_t i : leaving) {
         const Pair& p = _pairs[i];
-        if (Collider* a = p.a.Get())
-            if (Collider* b = p.b.Get()) Deliver(Phase::Exit, *a, *b, p.trigger, {});
+        if (p.a && p.b) Deliver(Phase::Exit, p.a, p.b, p.trigger, {});
     }
 }
 
-void ContactTracker::Deliver(Phase phase, Collider& a, Collider& b, bool trigger,
+void ContactTracker::Deliver(Phase phase, const Ref<Collider>& ga, const Ref<Collider>& gb, bool trigger,
                              const std::vector<ContactPoint>& pointsOfA) {
+    Collider& a = *ga.Get();
+    Collider& b = *gb.Get();
     // Whether each side listens, found once: only a handler that ran can have changed the other side's
     // components, so the second side is looked at again only then.
     bool listens[2] = {AnyListener(a), AnyListener(b)};
     if (!listens[0] && !listens[1]) return;
-    Ref<Collider> ga(&a), gb(&b);
     auto listening = [&](Collider& self) {
         if (&self == &b && listens[0]) listens[1] = AnyListener(b);
         return listens[&self == &b ? 1 : 0];

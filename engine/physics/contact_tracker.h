@@ -59,7 +59,10 @@ private:
     void Gather(btCollisionDispatcher& dispatcher, const std::vector<Touch>& touches, std::vector<Pair>& out);
     /// A pair closes: its colliders' counts of open pairs go down (Collider::_openContacts).
     static void Unlink(const Pair& pair);
-    static void Deliver(Phase phase, Collider& a, Collider& b, bool trigger, const std::vector<ContactPoint>& pointsOfA);
+    /// Calls the hooks of both sides of a live pair; `a` and `b` are the pair's own handles, which must
+    /// stay in place while the handlers run.
+    static void Deliver(Phase phase, const Ref<Collider>& a, const Ref<Collider>& b, bool trigger,
+                        const std::vector<ContactPoint>& pointsOfA);
 
     // Open pairs sorted by key (a flat array: the whole set is rebuilt and compared every step), and
     // between steps the closed ones that Forget left in place.
@@ -68,7 +71,9 @@ private:
     std::size_t _closed = 0;
     std::vector<Pair> _current;  // kept between steps so its storage is reused
     std::vector<Pending> _events;
-    std::vector<std::pair<Key, std::uint32_t>> _order;
+    std::vector<std::uint32_t> _order;  // scratch of Gather: the step's pairs by key
+    std::vector<std::pair<std::uint64_t, std::uint32_t>> _packed;
+    std::vector<std::pair<Key, std::uint32_t>> _wide;
     std::vector<Pair> _merged;
 };
 

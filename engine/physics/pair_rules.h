@@ -5,6 +5,7 @@
 
 #include <btBulletDynamicsCommon.h>
 
+#include "engine/core/scene_object.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/rigidbody.h"
 
@@ -66,6 +67,19 @@ inline bool PairWanted(const ObjectInfo& a, const ObjectInfo& b) {
     if (!a.trigger && !b.trigger) return a.dynamic || b.dynamic;
     if (a.trigger && b.trigger) return a.body || b.body;
     return true;
+}
+
+/// Whether any component would hear a contact of the object's colliders: one on a collider's object
+/// or on its body's object that overrides a contact hook (what contact delivery calls). A trigger pair
+/// that neither side hears changes nothing, so it need not be found at all. True for other objects.
+inline bool Heard(const ObjectInfo& info) {
+    if (!info.known) return true;
+    if (info.body && info.body->Owner().HasContactListeners()) return true;
+    if (info.collider) return info.collider->Owner().HasContactListeners();
+    if (!info.body) return true;
+    for (const Collider* c : info.body->AttachedColliders())
+        if (c->Owner().HasContactListeners()) return true;
+    return false;
 }
 
 inline bool LayersMeet(const ObjectInfo& a, const ObjectInfo& b) {

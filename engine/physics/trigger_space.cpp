@@ -209,10 +209,20 @@ void TriggerSpace::Sweep(btCollisionWorld& world) {
     }
 }
 
+bool TriggerSpace::IsHeard(Slot& s) {
+    if (s.heardStep != _step) {
+        s.heard = Heard(s.info);
+        s.heardStep = _step;
+    }
+    return s.heard;
+}
+
 void TriggerSpace::Consider(int sensor, int other, btCollisionWorld& world) {
-    const Slot& a = _slots[sensor];
-    const Slot& b = _slots[other];
+    Slot& a = _slots[sensor];
+    Slot& b = _slots[other];
     if (!PairWanted(a.info, b.info)) return;
+    // A ribbon's trigger boxes on the floor or among a crowd's limbs: nobody would be told.
+    if (!IsHeard(a) && !IsHeard(b)) return;
     const bool aFirst = a.arrival < b.arrival;
     const int first = aFirst ? sensor : other;
     const int second = aFirst ? other : sensor;

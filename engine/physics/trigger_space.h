@@ -56,6 +56,8 @@ private:
         bool arrived = false;  // not yet sorted into the sweep order
         int narrowPairs = 0;   // entries in _narrow
         ObjectInfo info;
+        bool heard = false;  // Heard(info), as of step heardStep
+        std::uint64_t heardStep = 0;
     };
     /// What the sweep reads of an object, packed: its box and layers.
     struct Box {
@@ -91,6 +93,8 @@ private:
     void Sweep(btCollisionWorld& world);
     /// A pair whose boxes and layers meet: the pair rules, then its touch test.
     void Consider(int sensor, int other, btCollisionWorld& world);
+    /// Heard(info) of the slot, found once a step and only for slots in a pair.
+    bool IsHeard(Slot& s);
     void Narrow(int first, int second, btCollisionWorld& world);
     /// Ends the narrow pairs whose boxes no longer meet and reads the touches of the others.
     void FinishNarrow();

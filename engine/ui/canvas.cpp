@@ -5,6 +5,7 @@
 #include "engine/core/scene_object.h"
 #include "engine/core/type_registry.h"
 #include "engine/core/world.h"
+#include "engine/ui/ui_parts.h"
 #include "engine/ui/ui_system.h"
 #include "engine/ui/world_projection.h"
 
@@ -40,17 +41,24 @@ float Canvas::WorldDepth() const {
 }
 
 std::optional<ElementGeometry> Canvas::RootGeometry() const {
-    float s = ScaleFactor();
+    float depth = 0;
+    return RootGeometry(ScreenProjector(GetWorld()), GetWorld().Service<UiSystem>().ScreenSize(), ScaleFactor(), depth);
+}
+
+std::optional<ElementGeometry> Canvas::RootGeometry(const ScreenProjector& projector, Vec2 screen, float s,
+                                                    float& depth) const {
+    depth = 0;
     ElementGeometry g;
     if (renderMode == CanvasRenderMode::ScreenSpaceOverlay) {
-        g.rect = {{0, 0}, GetWorld().Service<UiSystem>().ScreenSize() / s};
+        g.rect = {{0, 0}, screen / s};
         g.toScreen = glm::mat3(glm::vec3(s, 0, 0), glm::vec3(0, s, 0), glm::vec3(0, 0, 1));
         return g;
     }
-    auto p = ProjectToScreen(GetWorld(), GetTransform().Position() + worldOffset);
+    auto p = projector.Project(GetTransform().Position() + worldOffset);
     if (!p) return std::nullopt;
+    depth = p->z;
     Vec2 size{100, 100}, pivot{0.5f, 0.5f};
-    if (auto* rt = GetComponent<RectTransform>()) {
+    if (auto* rt = FirstPart<RectTransform>(Owner())) {
         size = rt->sizeDelta;
         pivot = rt->pivot;
     }

@@ -4,6 +4,7 @@
 #include "engine/core/component.h"
 #include "engine/core/math.h"
 #include "engine/ui/rect_transform.h"
+#include "engine/ui/world_projection.h"
 
 namespace engine::ui {
 
@@ -35,6 +36,10 @@ public:
     std::optional<ElementGeometry> RootGeometry() const;
     /// Depth of a world canvas's anchor point in front of the camera (0 for overlays).
     float WorldDepth() const;
+    /// RootGeometry and WorldDepth at once, for a walk that has read the camera (`projector`), the
+    /// screen size in pixels and this canvas's ScaleFactor already; `depth` is 0 when not drawn.
+    std::optional<ElementGeometry> RootGeometry(const ScreenProjector& projector, Vec2 screen, float scale,
+                                                float& depth) const;
 
     void OnEnabled() override;
     void OnDisabled() override;

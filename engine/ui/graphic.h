@@ -10,6 +10,12 @@ namespace engine::ui {
 
 class UiSystem;
 
+/// A vertex in an element's own coordinates.
+struct LocalVertex {
+    Vec2 position;
+    Vec2 uv;
+};
+
 /// What a graphic needs to draw itself.
 struct DrawContext {
     render::UiDrawList& list;
@@ -17,6 +23,8 @@ struct DrawContext {
     float scaleFactor = 1;  ///< screen pixels per canvas unit
     /// Scratch for a graphic's vertices before they go to the list, kept for its capacity over a build.
     std::vector<render::UiVertex> vertices;
+    /// The same for the vertices in the element's own units.
+    std::vector<LocalVertex> localVertices;
 };
 
 /// A UI element that draws (Image, Text). `color` tints it; its alpha is multiplied by the alpha of

@@ -56,10 +56,20 @@ std::vector<LocalVertex> RadialFill(const Rect& rect, int origin, float amount, 
 }  // namespace
 
 std::vector<LocalVertex> FillGeometry(const Rect& rect, FillMethod method, int origin, float amount, bool clockwise) {
-    amount = math::Clamp01(amount);
     std::vector<LocalVertex> out;
-    if (amount <= 0) return out;
-    if (method == FillMethod::Radial360) return RadialFill(rect, origin, amount, clockwise);
+    AppendFillGeometry(out, rect, method, origin, amount, clockwise);
+    return out;
+}
+
+void AppendFillGeometry(std::vector<LocalVertex>& out, const Rect& rect, FillMethod method, int origin, float amount,
+                        bool clockwise) {
+    amount = math::Clamp01(amount);
+    if (amount <= 0) return;
+    if (method == FillMethod::Radial360) {
+        const std::vector<LocalVertex> sector = RadialFill(rect, origin, amount, clockwise);
+        out.insert(out.end(), sector.begin(), sector.end());
+        return;
+    }
     Vec2 p0 = rect.min, p1 = rect.max, uv0{0, 0}, uv1{1, 1};
     int axis = method == FillMethod::Horizontal ? 0 : 1;
     if (origin == 0) {
@@ -70,7 +80,6 @@ std::vector<LocalVertex> FillGeometry(const Rect& rect, FillMethod method, int o
         uv0[axis] = 1 - amount;
     }
     Quad(out, p0, p1, uv0, uv1);
-    return out;
 }
 
 void Image::SetFillAmount(float amount) { fillAmount = math::Clamp01(amount); }
@@ -118,9 +127,11 @@ void Image::Draw(DrawContext& ctx, const ElementGeometry& g, float alpha) {
     if (preserveAspect && _texture && _texture->Height() > 0)
         rect = FitAspect(rect, static_cast<float>(_texture->Width()) / static_cast<float>(_texture->Height()));
 
-    std::vector<LocalVertex> local;
+    // The context's scratch: a crowd's health bars draw hundreds of images a frame.
+    std::vector<LocalVertex>& local = ctx.localVertices;
+    local.clear();
     if (type == ImageType::Filled) {
-        local = FillGeometry(rect, fillMethod, fillOrigin, fillAmount, fillClockwise);
+        AppendFillGeometry(local, rect, fillMethod, fillOrigin, fillAmount, fillClockwise);
     } else if (type == ImageType::Sliced && !_codeTexture && SpriteLibrary::SliceBorder(sprite) > 0 && _texture) {
         float border = SpriteLibrary::SliceBorder(sprite);
         Sliced(local, rect, border, border / static_cast<float>(_texture->Width()));

@@ -24,17 +24,15 @@ enum class FillMethod { Horizontal = 0, Vertical = 1, Radial360 = 2 };
 enum FillOrigin : int { Left = 0, Right = 1, Bottom = 0, Top = 1 };
 enum RadialOrigin : int { RadialBottom = 0, RadialRight = 1, RadialTop = 2, RadialLeft = 3 };
 
-/// A vertex in an element's own coordinates.
-struct LocalVertex {
-    Vec2 position;
-    Vec2 uv;
-};
 
 /// Triangles (three vertices each) covering `amount` (0..1) of `rect`: a strip for Horizontal and
 /// Vertical; for Radial360 the sector swept from `origin` by amount x 360 degrees (clockwise or not),
 /// measured in the rectangle's normalised space so a non-square image fills like a square one.
 /// UVs map the rectangle onto 0..1.
 std::vector<LocalVertex> FillGeometry(const Rect& rect, FillMethod method, int origin, float amount, bool clockwise);
+/// The same, appended to `out`.
+void AppendFillGeometry(std::vector<LocalVertex>& out, const Rect& rect, FillMethod method, int origin, float amount,
+                        bool clockwise);
 
 /// An image: a sprite (a PNG path under assets/, or a built-in sprite drawn in code: "white",
 /// "round" (rounded square), "circle"; empty draws white), tinted by `color`. A missing file draws

@@ -7,6 +7,7 @@
 #include "engine/core/type_registry.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/safe_area.h"
+#include "engine/ui/ui_parts.h"
 
 namespace engine::ui {
 
@@ -61,7 +62,7 @@ std::optional<ElementGeometry> ComputeGeometry(const SceneObject& object) {
 }
 
 Rect LayoutRect(const SceneObject& object, const ElementGeometry& parent) {
-    auto* safe = SafeArea::AnyExist() ? object.GetComponent<SafeArea>() : nullptr;
+    auto* safe = SafeArea::AnyExist() ? FirstPart<SafeArea>(object) : nullptr;
     return safe && safe->Enabled() ? safe->Inset(parent) : parent.rect;
 }
 
@@ -69,7 +70,7 @@ ElementGeometry LayOutIn(const SceneObject& object, const ElementGeometry& paren
     ElementGeometry g;
     Vec2 pivotInParent{0};
     const Rect within = LayoutRect(object, parent);
-    if (auto* rt = object.GetComponent<RectTransform>()) {
+    if (auto* rt = FirstPart<RectTransform>(object)) {
         rt->Place(within, g.rect, pivotInParent);
     } else {
         // Fills the rectangle; the pivot stays at the parent's origin, so the rectangle keeps its place.

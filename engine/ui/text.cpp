@@ -25,12 +25,33 @@ TextLayout Text::Layout(Font& f, const Rect& rect) const {
     return LayoutText(Runs(), FontMetrics(f, fontSize), rect, options);
 }
 
+const TextLayout& Text::LayoutForDraw(Font& f, const Rect& rect) {
+    LaidOut& c = _laidOut;
+    const Vec3 rgb{color.r, color.g, color.b};
+    const bool same = c.valid && c.font == &f && c.fontSize == fontSize && c.alignment == alignment &&
+                      c.verticalAlignment == verticalAlignment && c.wrap == wrap && c.richText == richText &&
+                      c.rgb == rgb && c.rect.min == rect.min && c.rect.max == rect.max && c.text == text;
+    if (same) return c.layout;
+    c.layout = Layout(f, rect);
+    c.valid = true;
+    c.text = text;
+    c.fontSize = fontSize;
+    c.alignment = alignment;
+    c.verticalAlignment = verticalAlignment;
+    c.wrap = wrap;
+    c.richText = richText;
+    c.rgb = rgb;
+    c.rect = rect;
+    c.font = &f;
+    return c.layout;
+}
+
 void Text::Draw(DrawContext& ctx, const ElementGeometry& g, float alpha) {
     if (text.empty() || fontSize <= 0) return;
     float fade = color.a * alpha;
     if (fade <= 0) return;
     Font& f = ctx.ui.GetFont(font);
-    TextLayout layout = Layout(f, g.rect);
+    const TextLayout& layout = LayoutForDraw(f, g.rect);
     // Pick the atlas by the size the glyphs reach on screen, so big titles stay sharp.
     Vec2 unitX = g.ToScreen({1, 0}) - g.ToScreen({0, 0});
     Vec2 unitY = g.ToScreen({0, 1}) - g.ToScreen({0, 0});

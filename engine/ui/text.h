@@ -40,6 +40,24 @@ public:
     TextLayout Layout(Font& font, const Rect& rect) const;
 
     void Draw(DrawContext& ctx, const ElementGeometry& geometry, float alpha) override;
+
+private:
+    /// Layout() as last drawn, with what it was laid out from: most texts (a crowd's damage numbers)
+    /// draw the same for many frames, and laying out is most of drawing them.
+    struct LaidOut {
+        bool valid = false;
+        std::string text;
+        float fontSize = 0;
+        TextAlignment alignment{};
+        VerticalAlignment verticalAlignment{};
+        bool wrap = false, richText = false;
+        Vec3 rgb{0};  // the runs' colour; alpha fades them at draw time
+        Rect rect;
+        const Font* font = nullptr;
+        TextLayout layout;
+    };
+    const TextLayout& LayoutForDraw(Font& font, const Rect& rect);
+    LaidOut _laidOut;
 };
 
 }  // namespace engine::ui

@@ -16,6 +16,8 @@
 #include "engine/ui/font.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/text.h"
+#include "engine/ui/ui_parts.h"
+#include "engine/ui/world_projection.h"
 #include "engine/ui/world_text.h"
 
 namespace engine::ui {
@@ -145,14 +147,16 @@ void UiSystem::WalkTree(SceneObject& object, const ElementGeometry& geometry, fl
     // element of every health bar each frame); by index, so a visitor that adds one cannot upset it.
     const auto& components = object.Components();
     for (std::size_t i = 0; i < components.size(); ++i) {
-        auto* group = dynamic_cast<CanvasGroup*>(components[i].get());
-        if (!group || group->IsDestroyed() || !group->IsActiveAndEnabled()) continue;
+        Component* c = components[i].get();
+        if (!(UiPartsOf(*c) & kCanvasGroupPart) || c->IsDestroyed() || !c->IsActiveAndEnabled()) continue;
+        auto* group = static_cast<CanvasGroup*>(c);
         alpha *= group->alpha;
         blocks = blocks && group->blocksRaycasts;
     }
     for (std::size_t i = 0; i < components.size(); ++i) {
-        auto* graphic = dynamic_cast<Graphic*>(components[i].get());
-        if (graphic && !graphic->IsDestroyed() && graphic->IsActiveAndEnabled()) visit(*graphic, geometry, alpha, blocks);
+        Component* c = components[i].get();
+        if ((UiPartsOf(*c) & kGraphicPart) && !c->IsDestroyed() && c->IsActiveAndEnabled())
+            visit(*static_cast<Graphic*>(c), geometry, alpha, blocks);
     }
     VisitChildren(object, geometry, alpha, blocks, visit);
 }
@@ -161,6 +165,7 @@ void UiSystem::ForEachGraphic(const Visitor& visit) {
     struct Root {
         Canvas* canvas;
         float depth;
+        std::optional<ElementGeometry> geometry;
     };
     std::vector<Root> world, overlay;
     if (_canvasHoles > 0) CloseCanvasHoles();
@@ -175,13 +180,17 @@ void UiSystem::ForEachGraphic(const Visitor& visit) {
             if (_canvasOwners.count(&t->Owner())) return false;
         return true;
     };
-    for (auto& ref : std::vector<Ref<Canvas>>(_canvases)) {
+    // The camera and the screen, read once for every canvas and text of the walk.
+    const ScreenProjector projector(_world);
+    const Vec2 screen = ScreenSize();
+    const Vec2 reference = ReferenceResolution();
+    for (const auto& ref : _canvases) {
         Canvas* c = ref.Get();
         if (!c || !c->IsActiveAndEnabled() || !isRoot(*c)) continue;
-        if (c->renderMode == CanvasRenderMode::WorldSpace)
-            world.push_back({c, c->WorldDepth()});
-        else
-            overlay.push_back({c, 0});
+        Root root{c, 0, {}};
+        root.geometry = c->RootGeometry(projector, screen, CanvasScale(screen, reference, c->matchWidthOrHeight),
+                                        root.depth);
+        (c->renderMode == CanvasRenderMode::WorldSpace ? world : overlay).push_back(std::move(root));
     }
     // Far world canvases first, so near health bars cover far ones.
     std::stable_sort(world.begin(), world.end(), [](const Root& a, const Root& b) {
@@ -189,16 +198,18 @@ void UiSystem::ForEachGraphic(const Visitor& visit) {
     });
     std::stable_sort(overlay.begin(), overlay.end(),
                      [](const Root& a, const Root& b) { return a.canvas->sortOrder < b.canvas->sortOrder; });
-    auto walkRoot = [&](Canvas* c) {
-        if (auto g = c->RootGeometry()) WalkTree(c->Owner(), *g, 1.f, true, visit);
+    auto walkRoot = [&](const Root& r) {
+        if (r.geometry) WalkTree(r.canvas->Owner(), *r.geometry, 1.f, true, visit);
     };
-    for (const Root& r : world) walkRoot(r.canvas);
-    for (auto& ref : std::vector<Ref<WorldText>>(_worldTexts)) {
-        WorldText* t = ref.Get();
+    for (const Root& r : world) walkRoot(r);
+    const float overlayScale = CanvasScale(screen, reference, 0);
+    // By index: drawing adds and removes no text.
+    for (std::size_t i = 0; i < _worldTexts.size(); ++i) {
+        WorldText* t = _worldTexts[i].Get();
         if (!t || !t->IsActiveAndEnabled()) continue;
-        if (auto g = t->Geometry()) visit(*t, *g, 1.f, true);
+        if (auto g = t->Geometry(projector, overlayScale)) visit(*t, *g, 1.f, true);
     }
-    for (const Root& r : overlay) walkRoot(r.canvas);
+    for (const Root& r : overlay) walkRoot(r);
 }
 
 void UiSystem::Build(render::UiDrawList& list) {
@@ -211,7 +222,7 @@ void UiSystem::Build(render::UiDrawList& list) {
     for (int attempt = 0; attempt < 2; ++attempt) {
         int before = growth();
         list.Clear();
-        DrawContext ctx{list, *this, OverlayScale(), {}};
+        DrawContext ctx{list, *this, OverlayScale(), {}, {}};
         ForEachGraphic([&](Graphic& g, const ElementGeometry& geometry, float alpha, bool) {
             // Faded-out graphics (hidden health bars, most of a crowd's) add nothing to the frame.
             if (alpha * g.Alpha() > 0) g.Draw(ctx, geometry, alpha);

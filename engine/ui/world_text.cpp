@@ -9,9 +9,13 @@
 namespace engine::ui {
 
 std::optional<ElementGeometry> WorldText::Geometry() const {
-    auto p = ProjectToScreen(GetWorld(), GetTransform().Position());
+    return Geometry(ScreenProjector(GetWorld()), GetWorld().Service<UiSystem>().OverlayScale());
+}
+
+std::optional<ElementGeometry> WorldText::Geometry(const ScreenProjector& projector, float overlayScale) const {
+    auto p = projector.Project(GetTransform().Position());
     if (!p) return std::nullopt;
-    float s = GetWorld().Service<UiSystem>().OverlayScale() * GetTransform().LossyScale().x;
+    float s = overlayScale * GetTransform().LossyScale().x;
     ElementGeometry g;
     g.rect = {-size * 0.5f, size * 0.5f};
     g.toScreen = glm::mat3(glm::vec3(s, 0, 0), glm::vec3(0, s, 0), glm::vec3(p->x, p->y, 1));

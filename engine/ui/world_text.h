@@ -1,5 +1,6 @@
 #pragma once
 #include "engine/ui/text.h"
+#include "engine/ui/world_projection.h"
 
 namespace engine::ui {
 
@@ -13,6 +14,8 @@ public:
 
     /// The box it would be drawn in now; empty when off camera.
     std::optional<ElementGeometry> Geometry() const;
+    /// The same for a walk that has read the camera and the overlay scale already.
+    std::optional<ElementGeometry> Geometry(const ScreenProjector& projector, float overlayScale) const;
 
     void OnEnabled() override;
     void OnDisabled() override;

@@ -142,11 +142,14 @@ const std::vector<HealthController*>& TurretController::GetTargets() {
         // The unit's Enemy, found when it came into range (GetPriority's search, a few hundred times a
         // frame, was a good part of the turrets' frame).
         const Enemy* enemy = _enemiesInRange[i].Get();
-        _scratch.push_back({target, enemy ? enemy->priority : 0, glm::distance(from, target->GetTransform().Position())});
+        _scratch.push_back(
+            {target, enemy ? enemy->priority : 0, glm::distance(from, target->GetTransform().Position()), _scratch.size()});
     }
-    std::stable_sort(_scratch.begin(), _scratch.end(), [](const Ranked& a, const Ranked& b) {
+    // The order in range breaks ties, as a stable sort would, without the buffer one takes per call.
+    std::sort(_scratch.begin(), _scratch.end(), [](const Ranked& a, const Ranked& b) {
         if (a.priority != b.priority) return a.priority > b.priority;
-        return a.distance < b.distance;
+        if (a.distance != b.distance) return a.distance < b.distance;
+        return a.order < b.order;
     });
     for (const Ranked& r : _scratch) _ranked.push_back(r.target);
     return _ranked;
@@ -162,8 +165,11 @@ void TurretController::OnFrame() {
     } else {
         RotateTowardsTarget(AimPoint(*targets.front()));
         if (gun) {
-            gun->ActiveTargets.clear();
-            for (HealthController* t : targets) gun->ActiveTargets.emplace_back(t);
+            // Mostly the same targets as the frame before: handles are renewed only where they differ.
+            auto& active = gun->ActiveTargets;
+            active.resize(targets.size());
+            for (std::size_t i = 0; i < targets.size(); ++i)
+                if (active[i].Get() != targets[i]) active[i].Reset(targets[i]);
         }
     }
     if (gun) gun->SetFireStatus(!targets.empty());

@@ -94,6 +94,7 @@ private:
         HealthController* target;
         int priority;
         float distance;
+        std::size_t order;  // place in range: ties keep it
     };
     std::vector<Ranked> _scratch;
     bool _destroyed = false;

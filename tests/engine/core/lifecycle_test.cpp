@@ -243,21 +243,25 @@ TEST_F(LifecycleTest, ComponentsKnowWhetherTheyListenToContacts) {
     EXPECT_FALSE(tw.CreateWith<FrameOnly>("f")->ListensToContacts());
 }
 
-// The object's own count follows its listening components as they are added and, once destroyed,
-// leave its list.
-TEST_F(LifecycleTest, AnObjectKnowsWhetherAnyOfItsComponentsListensToContacts) {
+// The object's own list follows its listening components, in their order, as they are added and,
+// once destroyed, leave it.
+TEST_F(LifecycleTest, AnObjectKnowsWhichOfItsComponentsListenToContacts) {
     auto& o = tw.Create("o");
     o.AddComponent<Quiet>();
     EXPECT_FALSE(o.HasContactListeners());
     auto* hears = o.AddComponent<HearsCollisions>();
+    o.AddComponent<FrameOnly>();
     auto* alsoHears = o.AddComponent<HearsTriggersPrivately>();
     EXPECT_TRUE(o.HasContactListeners());
+    EXPECT_EQ(o.ContactListeners(), (std::vector<Component*>{hears, alsoHears}));
     tw.world.DestroyNow(*hears);
     tw.Step();
     EXPECT_TRUE(o.HasContactListeners()) << "one listener is left";
+    EXPECT_EQ(o.ContactListeners(), (std::vector<Component*>{alsoHears}));
     tw.world.DestroyNow(*alsoHears);
     tw.Step();
     EXPECT_FALSE(o.HasContactListeners());
+    EXPECT_TRUE(o.ContactListeners().empty());
 }
 
 TEST_F(LifecycleTest, StepHooksReachTheClassesThatOverrideThemInTheOrderTheyBecameLive) {

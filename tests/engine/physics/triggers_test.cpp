@@ -11,6 +11,7 @@
 #include "engine/core/world.h"
 #include "engine/physics/mesh_collider.h"
 #include "engine/physics/physics.h"
+#include "engine/physics/physics_world.h"
 #include "tests/engine/physics/physics_test_scene.h"
 
 using namespace engine;
@@ -118,6 +119,28 @@ TEST(TriggersTest, ShapesBeyondTheExactTestsMeetThroughTheNarrowPhaseAndPartAgai
     s.tw.world.FindObject("scoop")->SetActive(true);
     s.Steps(1);
     EXPECT_EQ(log, (Lines{"probe:TE:crate"}));
+}
+
+TEST(TriggersTest, APairIsKeptOnlyWhenAComponentOfEitherSideWouldHearIt) {
+    // A box trigger lying on a static floor, and a body whose child box stands in the trigger: which
+    // object carries a listener decides which of the two pairs are found.
+    struct Case {
+        const char* listener;  // object given a contact hook, "" for none
+        std::size_t pairs;
+    };
+    const Case cases[] = {{"", 0}, {"strip", 2}, {"floor", 1}, {"walker", 1}, {"leg", 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("listener on ") + (*c.listener ? c.listener : "nothing"));
+        Lines log;
+        vxtest::PhysicsScene s;
+        s.Box("floor", {0, -0.5f, 0}, {20, 1, 20});
+        s.Box("strip", {0, 0.5f, 0}, {2, 1.2f, 6}, true);
+        SceneObject& walker = KinematicBody(s, "walker", {0, 1, 0});
+        s.Box("leg", {0, 1, 0}, {0.3f, 1, 0.3f}, false, &walker);
+        if (*c.listener) Listen(*s.tw.world.FindObject(c.listener), log);
+        s.Steps(2);
+        EXPECT_EQ(PhysicsWorld::Of(s.tw.world).ContactPairCount(), c.pairs);
+    }
 }
 
 TEST(TriggersTest, QueriesFindTriggersWhereTheirBodiesWentUnlessTriggersAreLeftOut) {

@@ -110,6 +110,32 @@ TEST(UiDraw, TextDrawsGlyphsFromTheAlphaAtlasInsideItsRectangle) {
     EXPECT_TRUE(f.ui.IsOverUi({200, 200}));
 }
 
+TEST(UiDraw, TextDrawnAgainShowsWhatChangedSinceTheLastFrame) {
+    uitest::UiFixture f;
+    auto& rt = f.Element("Label", nullptr, {0, 0}, {0, 0}, {0, 0}, {100, 100}, {600, 200});
+    auto* text = rt.Owner().AddComponent<Text>();
+    text->fontSize = 60;
+    text->SetText("12");
+    auto& list = f.tw.world.Service<UiDrawList>();
+    auto drawn = [&] {
+        f.tw.Step();
+        return list.commands.at(0);
+    };
+    const auto first = drawn();
+    EXPECT_EQ(first.vertices.size(), 2u * 6u);
+    EXPECT_EQ(drawn().vertices.front().position, first.vertices.front().position) << "unchanged";
+    text->SetText("123");
+    EXPECT_EQ(drawn().vertices.size(), 3u * 6u);
+    text->color = {1, 0, 0, 0.5f};
+    EXPECT_EQ(drawn().vertices.front().color, Color(1, 0, 0, 0.5f));
+    text->alignment = engine::ui::TextAlignment::Left;
+    EXPECT_LT(drawn().vertices.front().position.x, first.vertices.front().position.x);
+    text->fontSize = 120;
+    EXPECT_GT(Bounds(drawn()).Size().x, Bounds(first).Size().x * 1.5f);
+    rt.sizeDelta = {100, 200};  // too narrow for the line: wrapped, taller
+    EXPECT_GT(Bounds(drawn()).Size().y, 150);
+}
+
 TEST(UiDraw, MissingFontAndSpriteWarnAndFallBack) {
     uitest::UiFixture f;
     auto& rt = f.Element("Label", nullptr, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {400, 100});

@@ -93,3 +93,26 @@ TEST(WorldAnchored, WorldCanvasPlacesAHealthBarOverItsUnit) {
     EXPECT_FALSE(list.commands[0].texture);
     EXPECT_TRUE(list.commands[1].texture);
 }
+
+TEST(WorldAnchored, AWalkProjectsExactlyAsASingleProjectionDoes) {
+    WorldFixture f;
+    f.camera->shakeOffset = {0.25f, -0.1f, 0};
+    const Vec3 points[] = {{0, 0, 0}, {3, 1, 2}, {-7.5f, 0.3f, 12}, {0, 10, -20} /* behind */, {0, 10, -10} /* at */};
+    auto same = [&](const char* what) {
+        SCOPED_TRACE(what);
+        const engine::ui::ScreenProjector projector(f.tw.world);
+        for (const Vec3& p : points) {
+            const auto one = engine::ui::ProjectToScreen(f.tw.world, p);
+            const auto walk = projector.Project(p);
+            ASSERT_EQ(one.has_value(), walk.has_value());
+            if (one) EXPECT_EQ(*one, *walk);
+        }
+    };
+    same("camera as set");
+    f.camera->fieldOfView = 35;
+    f.camera->GetTransform().SetPosition({4, 6, -9});
+    f.camera->GetTransform().LookAt({1, 0, 3});
+    same("moved and narrowed");
+    f.camera->Owner().SetActive(false);
+    EXPECT_FALSE(engine::ui::ScreenProjector(f.tw.world).Project({0, 0, 0})) << "no camera";
+}
