@@ -248,7 +248,7 @@ TEST_F(AppTest, ShippedRunsReportProgressToTheEventsFileOrToACollector) {
     EXPECT_EQ(b["analytics"]["sent"].get<int>() + b["analytics"]["queued"].get<int>(), written);
     std::lock_guard lock(mutex);
     EXPECT_EQ(static_cast<int>(received.size()), b["analytics"]["sent"].get<int>());
-    if (!received.empty()) EXPECT_EQ(received.front(), "app_activated");
+    if (!received.empty()) { EXPECT_EQ(received.front(), "app_activated"); }
 }
 
 // A boot scene fetching from a live loopback server that takes 300 ms to answer: frames on the

@@ -237,9 +237,9 @@ TEST(TriggersTest, ACrowdOfMovingArrivingAndLeavingTriggersHearsExactlyWhatTouch
             const auto first = line.find(':'), second = line.find(':', first + 1);
             const std::string self = line.substr(0, first), what = line.substr(first + 1, second - first - 1);
             const std::string other = line.substr(second + 1);
-            if (what == "TE") EXPECT_TRUE(heard.insert({self, other}).second) << line << " twice";
-            if (what == "TS") EXPECT_TRUE(heard.count({self, other})) << line << " without an enter";
-            if (what == "TX") EXPECT_EQ(heard.erase({self, other}), 1u) << line << " without an enter";
+            if (what == "TE") { EXPECT_TRUE(heard.insert({self, other}).second) << line << " twice"; }
+            if (what == "TS") { EXPECT_TRUE(heard.count({self, other})) << line << " without an enter"; }
+            if (what == "TX") { EXPECT_EQ(heard.erase({self, other}), 1u) << line << " without an enter"; }
         }
         log.clear();
         // A member switched off hears nothing more (the others hear it leave).

@@ -105,7 +105,7 @@ TEST(WorldAnchored, AWalkProjectsExactlyAsASingleProjectionDoes) {
             const auto one = engine::ui::ProjectToScreen(f.tw.world, p);
             const auto walk = projector.Project(p);
             ASSERT_EQ(one.has_value(), walk.has_value());
-            if (one) EXPECT_EQ(*one, *walk);
+            if (one) { EXPECT_EQ(*one, *walk); }
         }
     };
     same("camera as set");

@@ -63,7 +63,7 @@ TEST(StatsOverlay, TheRemoteFlagDecidesWhetherTheDebugAidsStay) {
         EXPECT_EQ(static_cast<bool>(consoleRef), enabled);
         EXPECT_EQ(f.tw.world.FindObject("Overlay") != nullptr, enabled);
         QuilloConsole::Log("shot");  // nothing happens without a console
-        if (enabled) EXPECT_EQ(console->Shown(), "shot\n");
+        if (enabled) { EXPECT_EQ(console->Shown(), "shot\n"); }
     }
     // Without the key a shipped build keeps them off.
     DebugFixture f;

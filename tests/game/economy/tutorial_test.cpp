@@ -196,7 +196,7 @@ TEST(Tutorial, RunsItsStepsInOrderFromAFreshDataFolderAndNotAgainOnTheNextLaunch
     EXPECT_FALSE(tutorial->IsTutorialActive());
     EXPECT_FALSE(tutorial->Owner().ActiveSelf());
     EXPECT_FALSE(Tutorial::ArrowShown());
-    if (garage->newUpgradeAvailableNotification) EXPECT_FALSE(garage->newUpgradeAvailableNotification->ActiveSelf());
+    if (garage->newUpgradeAvailableNotification) { EXPECT_FALSE(garage->newUpgradeAvailableNotification->ActiveSelf()); }
     EXPECT_TRUE(Tutorial::SurviveShown());
     EXPECT_TRUE(Vortanix::PersistantData::GetData().TutorialDone);
     t.tw.StepSeconds(3.2);

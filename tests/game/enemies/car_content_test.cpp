@@ -193,7 +193,7 @@ TEST(RammerBumperTest, HurtsThePlayersCarAndPartsAndMeetsRestoreVolumesButNotPeo
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         SCOPED_TRACE(cases[i].name);
         EXPECT_EQ(std::count(heard[i]->names.begin(), heard[i]->names.end(), "Ram"), cases[i].meets ? 1 : 0);
-        if (healths[i]) EXPECT_EQ(healths[i]->health < 100, std::string(cases[i].tag) == "Player");
+        if (healths[i]) { EXPECT_EQ(healths[i]->health < 100, std::string(cases[i].tag) == "Player"); }
     }
 }
 

@@ -15,13 +15,6 @@ using namespace wavetest;
 
 namespace {
 
-std::vector<std::string> Only(const std::vector<std::string>& events, const std::string& prefix) {
-    std::vector<std::string> out;
-    for (const auto& e : events)
-        if (e.rfind(prefix, 0) == 0) out.push_back(e);
-    return out;
-}
-
 TEST(WaveSpawner, CountsDownFourToZeroOnceEachThenStartsTheStoredWave) {
     WaveWorld w({MakeWave({Mini(0.5f, {People(1)})}), MakeWave({Mini(0.5f, {People(1)})})});
     w.Store().SetInt("WaveIndex", 1);
@@ -179,7 +172,7 @@ TEST(WaveSpawner, BadSpawnPointsAndFullGridsNeverHoldTheWave) {
         ASSERT_TRUE(w.StepUntil("MiniSent 0"));
         EXPECT_TRUE(w.tw.HasError(c.error)) << c.error;
         EXPECT_EQ(w.Alive(0).size(), static_cast<std::size_t>(2 + c.spawnedByBad));
-        if (c.spawnedByBad) EXPECT_NEAR(glm::length(w.Alive(0)[0]->GetTransform().Position()), 0, 1e-4) << "origin";
+        if (c.spawnedByBad) { EXPECT_NEAR(glm::length(w.Alive(0)[0]->GetTransform().Position()), 0, 1e-4) << "origin"; }
         w.Kill(c.spawnedByBad ? 3 : 2);  // below half of what really came
         w.tw.Step();
         EXPECT_EQ(w.Count("MiniSent 1"), 1);
