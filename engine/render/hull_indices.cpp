@@ -2,9 +2,8 @@
 
 #include <array>
 #include <cstring>
-#include <functional>
-#include <string_view>
-#include <unordered_map>
+
+#include "engine/render/first_corner.h"
 
 namespace engine::render {
 
@@ -20,21 +19,10 @@ HullCorner CornerOf(const MeshVertex& v) {
     return c;
 }
 
-struct HullCornerHash {
-    std::size_t operator()(const HullCorner& c) const {
-        return std::hash<std::string_view>()(std::string_view(c.data(), c.size()));
-    }
-};
-
 }  // namespace
 
 std::vector<std::uint32_t> HullIndices(const std::vector<MeshVertex>& vertices) {
-    std::unordered_map<HullCorner, std::uint32_t, HullCornerHash> first;
-    first.reserve(vertices.size());
-    std::vector<std::uint32_t> indices;
-    indices.reserve(vertices.size());
-    for (std::uint32_t i = 0; i < vertices.size(); ++i) indices.push_back(first.emplace(CornerOf(vertices[i]), i).first->second);
-    return indices;
+    return FirstCornerIndices(vertices, CornerOf);
 }
 
 }  // namespace engine::render

@@ -2,10 +2,9 @@
 
 #include <array>
 #include <cmath>
-#include <cstring>
-#include <functional>
-#include <string_view>
 #include <unordered_map>
+
+#include "engine/render/first_corner.h"
 
 namespace engine::render {
 
@@ -27,35 +26,17 @@ using Position = std::array<float, 3>;
 
 Position PositionOf(const MeshVertex& v) { return {v.position.x + 0.f, v.position.y + 0.f, v.position.z + 0.f}; }
 
-struct PositionHash {
-    std::size_t operator()(const Position& p) const {
-        return std::hash<std::string_view>()(std::string_view(reinterpret_cast<const char*>(p.data()), sizeof p));
-    }
-};
-
-struct LitCornerHash {
-    std::size_t operator()(const LitCorner& c) const {
-        return std::hash<std::string_view>()(std::string_view(reinterpret_cast<const char*>(c.data()), sizeof c));
-    }
-};
-
 }  // namespace
 
 std::vector<std::uint32_t> LitIndices(const std::vector<MeshVertex>& vertices) {
-    std::unordered_map<LitCorner, std::uint32_t, LitCornerHash> first;
-    first.reserve(vertices.size());
-    std::vector<std::uint32_t> indices;
-    indices.reserve(vertices.size());
-    for (std::uint32_t i = 0; i < vertices.size(); ++i)
-        indices.push_back(first.emplace(CornerOf(vertices[i]), i).first->second);
-    return indices;
+    return FirstCornerIndices(vertices, CornerOf);
 }
 
 bool SameFaceNormal(Vec3 a, Vec3 b) { return glm::all(glm::lessThan(glm::abs(a - b), Vec3(1.f / 65536))); }
 
 std::vector<std::uint32_t> ProvokingNormalIndices(const std::vector<MeshVertex>& vertices) {
     // The vertices drawn so far at each point; any of them serves a corner that is not the last.
-    std::unordered_map<Position, std::vector<std::uint32_t>, PositionHash> drawn;
+    std::unordered_map<Position, std::vector<std::uint32_t>, KeyBytesHash> drawn;
     drawn.reserve(vertices.size());
     std::vector<std::uint32_t> indices;
     indices.reserve(vertices.size());
