@@ -24,6 +24,18 @@ struct Collision;
 enum class StepHook : std::uint8_t { PhysicsStep = 1, Frame = 2, AfterFrame = 4 };
 inline constexpr std::uint8_t kAllStepHooks = 7;
 
+/// The trigger and collision hooks (bits of a mask), so contact delivery can pass over a component
+/// that leaves the one at hand at its empty default.
+enum class ContactHook : std::uint8_t {
+    TriggerEnter = 1,
+    TriggerStay = 2,
+    TriggerExit = 4,
+    CollisionEnter = 8,
+    CollisionStay = 16,
+    CollisionExit = 32,
+};
+inline constexpr std::uint8_t kAllContactHooks = 63;
+
 /// Base of everything attached to a scene object. The world calls the hooks below; all are empty by
 /// default. Hooks run on the main thread in a stable order (the order components became active).
 /// OnPhysicsStep, OnFrame and OnAfterFrame reach only the components whose class overrides them (see
@@ -84,7 +96,9 @@ public:
     bool HasStepHook(StepHook hook) const { return _stepHooks & static_cast<std::uint8_t>(hook); }
     /// Whether its class overrides any trigger or collision hook, so contact delivery can pass over
     /// the (many) components that would only run the empty defaults.
-    bool ListensToContacts() const { return _listensToContacts; }
+    bool ListensToContacts() const { return _contactHooks != 0; }
+    /// Whether its class overrides that contact hook.
+    bool HasContactHook(ContactHook hook) const { return _contactHooks & static_cast<std::uint8_t>(hook); }
 
 private:
     friend class SceneObject;
@@ -94,7 +108,7 @@ private:
 
     SceneObject* _owner = nullptr;
     std::uint8_t _stepHooks = kAllStepHooks;  // made some other way than MakeComponent: called on all
-    bool _listensToContacts = true;           // likewise
+    std::uint8_t _contactHooks = kAllContactHooks;  // likewise
     int _stepHookIndex[3] = {-1, -1, -1};     // place in each of the world's hook lists
     const TypeInfo* _type = nullptr;
     bool _enabled = true;
@@ -141,9 +155,14 @@ ENGINE_OVERRIDES_CONTACT_HOOK(OnCollisionExit, const physics::Collision&)
 #undef ENGINE_OVERRIDES_CONTACT_HOOK
 
 template <class T>
-constexpr bool ListensToContacts() {
-    return OverridesOnTriggerEnter<T>() || OverridesOnTriggerStay<T>() || OverridesOnTriggerExit<T>() ||
-           OverridesOnCollisionEnter<T>() || OverridesOnCollisionStay<T>() || OverridesOnCollisionExit<T>();
+constexpr std::uint8_t ContactHooksOf() {
+    auto bit = [](bool overrides, ContactHook hook) { return overrides ? static_cast<std::uint8_t>(hook) : 0; };
+    return bit(OverridesOnTriggerEnter<T>(), ContactHook::TriggerEnter) |
+           bit(OverridesOnTriggerStay<T>(), ContactHook::TriggerStay) |
+           bit(OverridesOnTriggerExit<T>(), ContactHook::TriggerExit) |
+           bit(OverridesOnCollisionEnter<T>(), ContactHook::CollisionEnter) |
+           bit(OverridesOnCollisionStay<T>(), ContactHook::CollisionStay) |
+           bit(OverridesOnCollisionExit<T>(), ContactHook::CollisionExit);
 }
 
 template <class T>
@@ -161,7 +180,7 @@ template <class T, class... A>
 std::unique_ptr<T> MakeComponent(A&&... args) {
     auto c = std::make_unique<T>(std::forward<A>(args)...);
     c->_stepHooks = detail::StepHooksOf<T>();
-    c->_listensToContacts = detail::ListensToContacts<T>();
+    c->_contactHooks = detail::ContactHooksOf<T>();
     return c;
 }
 

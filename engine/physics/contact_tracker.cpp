@@ -25,21 +25,25 @@ std::array<SceneObject*, 2> TargetObjects(Collider& self) {
     return objects;
 }
 
-/// Whether any component of those objects overrides a contact hook (most colliders have none: a
-/// crowd's bodies, the floor), so the pair's side need not be built or walked.
-bool AnyListener(Collider& self) {
-    for (SceneObject* o : TargetObjects(self))
-        if (o && o->HasContactListeners()) return true;
+/// Whether any component of those objects overrides `hook` (most colliders have none: a crowd's
+/// bodies, the floor; and a turret's range hears enters and exits, not the stays of all it holds), so
+/// the pair's side need not be built or walked.
+bool AnyListener(Collider& self, ContactHook hook) {
+    for (SceneObject* o : TargetObjects(self)) {
+        if (!o) continue;
+        for (const Component* c : o->ContactListeners())
+            if (c->HasContactHook(hook)) return true;
+    }
     return false;
 }
 
 /// Calls `fn` on every live component of the collider's object and, when different, of its body's
-/// object that overrides a contact hook (the others would run only the empty defaults); stops as soon
+/// object that overrides `hook` (the others would run only the empty default); stops as soon
 /// as either collider of the pair is gone. Both objects live while `self` (one of the two) does: a
 /// body's object is the collider's own or one above it, and an object goes with what is below it. So
 /// the pair's handles are the only liveness checks, and no new handle is taken per delivery.
 template <class Fn>
-void ForTargets(Collider& self, const Ref<Collider>& a, const Ref<Collider>& b, Fn&& fn) {
+void ForTargets(Collider& self, const Ref<Collider>& a, const Ref<Collider>& b, ContactHook hook, Fn&& fn) {
     // Only a handler can end either side, so the handles are read again after each one that ran.
     for (SceneObject* o : TargetObjects(self)) {
         if (!o || !o->HasContactListeners()) continue;
@@ -47,7 +51,7 @@ void ForTargets(Collider& self, const Ref<Collider>& a, const Ref<Collider>& b, 
         // By index: a handler may add a listener, which joins the end of the list.
         for (std::size_t i = 0; i < o->ContactListeners().size(); ++i) {
             Component* c = o->ContactListeners()[i];
-            if (!c->IsActiveAndEnabled()) continue;
+            if (!c->HasContactHook(hook) || !c->IsActiveAndEnabled()) continue;
             fn(*c);
             if (!a || !b) return;
         }
@@ -240,16 +244,22 @@ void ContactTracker::Deliver(Phase phase, const Ref<Collider>& ga, const Ref<Col
     Collider& b = *gb.Get();
     // Whether each side listens, found once: only a handler that ran can have changed the other side's
     // components, so the second side is looked at again only then.
-    bool listens[2] = {AnyListener(a), AnyListener(b)};
+    // In the order of Phase.
+    constexpr ContactHook kTriggerHooks[3] = {ContactHook::TriggerEnter, ContactHook::TriggerStay,
+                                              ContactHook::TriggerExit};
+    constexpr ContactHook kCollisionHooks[3] = {ContactHook::CollisionEnter, ContactHook::CollisionStay,
+                                                ContactHook::CollisionExit};
+    const ContactHook hook = (trigger ? kTriggerHooks : kCollisionHooks)[static_cast<int>(phase)];
+    bool listens[2] = {AnyListener(a, hook), AnyListener(b, hook)};
     if (!listens[0] && !listens[1]) return;
     auto listening = [&](Collider& self) {
-        if (&self == &b && listens[0]) listens[1] = AnyListener(b);
+        if (&self == &b && listens[0]) listens[1] = AnyListener(b, hook);
         return listens[&self == &b ? 1 : 0];
     };
     if (trigger) {
         auto call = [&](Collider& self, Collider& other) {
             if (!ga || !gb || !listening(self)) return;
-            ForTargets(self, ga, gb, [&](Component& comp) {
+            ForTargets(self, ga, gb, hook, [&](Component& comp) {
                 switch (phase) {
                     case Phase::Enter: comp.OnTriggerEnter(other); break;
                     case Phase::Stay: comp.OnTriggerStay(other); break;
@@ -283,7 +293,7 @@ void ContactTracker::Deliver(Phase phase, const Ref<Collider>& ga, const Ref<Col
     auto call = [&](Collider& self, Collider& other, bool mirrored) {
         if (!ga || !gb || !listening(self)) return;
         Collision col = makeCollision(self, other, mirrored);
-        ForTargets(self, ga, gb, [&](Component& comp) {
+        ForTargets(self, ga, gb, hook, [&](Component& comp) {
             switch (phase) {
                 case Phase::Enter: comp.OnCollisionEnter(col); break;
                 case Phase::Stay: comp.OnCollisionStay(col); break;

@@ -30,13 +30,6 @@ const std::vector<ShaderProperty> kParticles = {
     {"_ZWrite", PropertyType::Int, 0},
 };
 
-const ShaderProperty* FindProperty(const std::string& shader, const std::string& name) {
-    if (auto* props = ShaderProperties(shader))
-        for (auto& p : *props)
-            if (p.name == name) return &p;
-    return nullptr;
-}
-
 bool ParseHex(const std::string& s, Color& out) {
     if (s.size() != 7 && s.size() != 9) return false;
     if (s[0] != '#') return false;
@@ -75,6 +68,9 @@ Material::Material(std::string name, std::string shader) : _name(std::move(name)
         _shader = "Lit";
     }
     _particles = _shader == "Particles";
+    _properties = ShaderProperties(_shader);
+    _values.reserve(_properties->size());
+    for (const ShaderProperty& p : *_properties) _values.push_back(p.defaultValue);
 }
 
 std::shared_ptr<Material> Material::Clone() const {
@@ -85,98 +81,108 @@ std::shared_ptr<Material> Material::Clone() const {
     return copy;
 }
 
-bool Material::Check(const std::string& name, PropertyType wanted, bool warn) const {
-    const ShaderProperty* p = FindProperty(_shader, name);
-    if (!p) {
-        if (warn) Log::Warning("Material \"" + _name + "\": unknown shader property \"" + name + "\" (ignored)");
-        return false;
+int Material::IndexOf(std::string_view name) const {
+    for (std::size_t i = 0; i < _properties->size(); ++i)
+        if ((*_properties)[i].name == name) return static_cast<int>(i);
+    return -1;
+}
+
+int Material::Check(std::string_view name, PropertyType wanted) const {
+    const int index = IndexOf(name);
+    if (index < 0) {
+        Log::Warning("Material \"" + _name + "\": unknown shader property \"" + std::string(name) + "\" (ignored)");
+        return -1;
     }
+    const PropertyType type = (*_properties)[index].type;
     bool numeric = (wanted == PropertyType::Float || wanted == PropertyType::Int) &&
-                   (p->type == PropertyType::Float || p->type == PropertyType::Int);
+                   (type == PropertyType::Float || type == PropertyType::Int);
     bool vectorish = (wanted == PropertyType::Vector || wanted == PropertyType::Color) &&
-                     (p->type == PropertyType::Vector || p->type == PropertyType::Color);
-    if (p->type != wanted && !numeric && !vectorish) {
-        if (warn) Log::Warning("Material \"" + _name + "\": shader property \"" + name + "\" has another type (ignored)");
-        return false;
+                     (type == PropertyType::Vector || type == PropertyType::Color);
+    if (type != wanted && !numeric && !vectorish) {
+        Log::Warning("Material \"" + _name + "\": shader property \"" + std::string(name) +
+                     "\" has another type (ignored)");
+        return -1;
     }
-    return true;
+    return index;
 }
 
-bool Material::HasProperty(const std::string& name) const { return FindProperty(_shader, name) != nullptr; }
+bool Material::HasProperty(std::string_view name) const { return IndexOf(name) >= 0; }
 
-void Material::SetFloat(const std::string& name, float value) {
-    if (!Check(name, PropertyType::Float, true)) return;
-    if (FindProperty(_shader, name)->type == PropertyType::Int)
-        _values[name] = static_cast<int>(std::lround(value));
+void Material::SetFloat(std::string_view name, float value) {
+    const int i = Check(name, PropertyType::Float);
+    if (i < 0) return;
+    if ((*_properties)[i].type == PropertyType::Int)
+        _values[i] = static_cast<int>(std::lround(value));
     else
-        _values[name] = value;
+        _values[i] = value;
     ++_version;
 }
-void Material::SetInt(const std::string& name, int value) {
-    if (!Check(name, PropertyType::Int, true)) return;
-    if (FindProperty(_shader, name)->type == PropertyType::Float)
-        _values[name] = static_cast<float>(value);
+void Material::SetInt(std::string_view name, int value) {
+    const int i = Check(name, PropertyType::Int);
+    if (i < 0) return;
+    if ((*_properties)[i].type == PropertyType::Float)
+        _values[i] = static_cast<float>(value);
     else
-        _values[name] = value;
+        _values[i] = value;
     ++_version;
 }
-void Material::SetVector(const std::string& name, Vec4 value) {
-    if (!Check(name, PropertyType::Vector, true)) return;
-    if (FindProperty(_shader, name)->type == PropertyType::Color)
-        _values[name] = Color::FromVec4(value);
+void Material::SetVector(std::string_view name, Vec4 value) {
+    const int i = Check(name, PropertyType::Vector);
+    if (i < 0) return;
+    if ((*_properties)[i].type == PropertyType::Color)
+        _values[i] = Color::FromVec4(value);
     else
-        _values[name] = value;
+        _values[i] = value;
     ++_version;
 }
-void Material::SetColor(const std::string& name, Color value) {
-    if (!Check(name, PropertyType::Color, true)) return;
-    if (FindProperty(_shader, name)->type == PropertyType::Vector)
-        _values[name] = value.ToVec4();
+void Material::SetColor(std::string_view name, Color value) {
+    const int i = Check(name, PropertyType::Color);
+    if (i < 0) return;
+    if ((*_properties)[i].type == PropertyType::Vector)
+        _values[i] = value.ToVec4();
     else
-        _values[name] = value;
+        _values[i] = value;
     ++_version;
 }
-void Material::SetTexture(const std::string& name, std::shared_ptr<Texture> texture) {
-    if (!Check(name, PropertyType::Texture, true)) return;
-    _values[name] = std::move(texture);
+void Material::SetTexture(std::string_view name, std::shared_ptr<Texture> texture) {
+    const int i = Check(name, PropertyType::Texture);
+    if (i < 0) return;
+    _values[i] = std::move(texture);
     ++_version;
 }
 
 namespace {
+/// An unknown name reads as 0 of every kind, as it always has.
 template <class F>
-auto ValueOf(const std::map<std::string, Material::Value>& values, const std::string& shader, const std::string& name,
-             F&& convert) {
-    auto it = values.find(name);
-    if (it != values.end()) return convert(it->second);
-    const ShaderProperty* p = FindProperty(shader, name);
-    return convert(p ? p->defaultValue : Material::Value(0.f));
+auto ValueOf(const std::vector<Material::Value>& values, int index, F&& convert) {
+    return convert(index >= 0 ? values[index] : Material::Value(0.f));
 }
 }  // namespace
 
-float Material::GetFloat(const std::string& name) const {
-    return ValueOf(_values, _shader, name, [](const Value& v) {
+float Material::GetFloat(std::string_view name) const {
+    return ValueOf(_values, IndexOf(name), [](const Value& v) {
         if (auto* f = std::get_if<float>(&v)) return *f;
         if (auto* i = std::get_if<int>(&v)) return static_cast<float>(*i);
         return 0.f;
     });
 }
-int Material::GetInt(const std::string& name) const {
-    return ValueOf(_values, _shader, name, [](const Value& v) {
+int Material::GetInt(std::string_view name) const {
+    return ValueOf(_values, IndexOf(name), [](const Value& v) {
         if (auto* i = std::get_if<int>(&v)) return *i;
         if (auto* f = std::get_if<float>(&v)) return static_cast<int>(std::lround(*f));
         return 0;
     });
 }
-Vec4 Material::GetVector(const std::string& name) const {
-    return ValueOf(_values, _shader, name, [](const Value& v) {
+Vec4 Material::GetVector(std::string_view name) const {
+    return ValueOf(_values, IndexOf(name), [](const Value& v) {
         if (auto* c = std::get_if<Color>(&v)) return c->ToVec4();
         if (auto* x = std::get_if<Vec4>(&v)) return *x;
         return Vec4(0);
     });
 }
-Color Material::GetColor(const std::string& name) const { return Color::FromVec4(GetVector(name)); }
-std::shared_ptr<Texture> Material::GetTexture(const std::string& name) const {
-    auto t = ValueOf(_values, _shader, name, [](const Value& v) {
+Color Material::GetColor(std::string_view name) const { return Color::FromVec4(GetVector(name)); }
+std::shared_ptr<Texture> Material::GetTexture(std::string_view name) const {
+    auto t = ValueOf(_values, IndexOf(name), [](const Value& v) {
         auto* p = std::get_if<std::shared_ptr<Texture>>(&v);
         return p ? *p : std::shared_ptr<Texture>();
     });
@@ -230,12 +236,13 @@ void Material::ApplyJson(const nlohmann::json& properties, const std::string& wh
         return;
     }
     for (auto& [name, value] : properties.items()) {
-        const ShaderProperty* p = FindProperty(_shader, name);
-        if (!p) {
+        const int index = IndexOf(name);
+        if (index < 0) {
             Log::Warning(where + ": unknown shader property \"" + name + "\" (ignored)");
             continue;
         }
         bool ok = true;
+        const ShaderProperty* p = &(*_properties)[index];
         switch (p->type) {
             case PropertyType::Float:
             case PropertyType::Int:

@@ -1,9 +1,9 @@
 #pragma once
 #include <functional>
-#include <map>
 #include <memory>
 #include <set>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -48,6 +48,8 @@ struct MaterialDrawState {
 /// black), _OutlineColor (colour, black), _OutlineWidth (float, screen pixels at 1920 rows; 0 = none),
 /// _Cutoff (float 0.5, with "_ALPHATEST_ON"), _SrcBlend / _DstBlend (int, One / Zero), _ZWrite (int, 1).
 /// Keywords: "_ALPHATEST_ON", "_ALPHABLEND_ON", "_ALPHAPREMULTIPLY_ON".
+struct ShaderProperty;
+
 class Material {
 public:
     using Value = std::variant<float, int, Vec4, Color, std::shared_ptr<Texture>>;
@@ -61,20 +63,20 @@ public:
     /// A copy of every property, keyword and the queue; named "<name> (Instance)".
     std::shared_ptr<Material> Clone() const;
 
-    bool HasProperty(const std::string& name) const;
+    bool HasProperty(std::string_view name) const;
     /// Setters warn and ignore unknown names (see the class comment). Floats and ints convert.
-    void SetFloat(const std::string& name, float value);
-    void SetInt(const std::string& name, int value);
-    void SetVector(const std::string& name, Vec4 value);
-    void SetColor(const std::string& name, Color value);
+    void SetFloat(std::string_view name, float value);
+    void SetInt(std::string_view name, int value);
+    void SetVector(std::string_view name, Vec4 value);
+    void SetColor(std::string_view name, Color value);
     /// Null texture: white.
-    void SetTexture(const std::string& name, std::shared_ptr<Texture> texture);
-    float GetFloat(const std::string& name) const;
-    int GetInt(const std::string& name) const;
-    Vec4 GetVector(const std::string& name) const;
-    Color GetColor(const std::string& name) const;
+    void SetTexture(std::string_view name, std::shared_ptr<Texture> texture);
+    float GetFloat(std::string_view name) const;
+    int GetInt(std::string_view name) const;
+    Vec4 GetVector(std::string_view name) const;
+    Color GetColor(std::string_view name) const;
     /// Never null: white when unset.
-    std::shared_ptr<Texture> GetTexture(const std::string& name) const;
+    std::shared_ptr<Texture> GetTexture(std::string_view name) const;
 
     /// Shortcuts for _BaseColor.
     Color GetBaseColor() const { return GetColor("_BaseColor"); }
@@ -103,10 +105,16 @@ public:
     const MaterialDrawState& DrawState() const;
 
 private:
-    bool Check(const std::string& name, PropertyType wanted, bool warn) const;
+    /// The shader's property of that name and its place in `_values`; -1 after a warning when the shader
+    /// has none of that name or it is not of a kind `wanted` converts to.
+    int Check(std::string_view name, PropertyType wanted) const;
+    int IndexOf(std::string_view name) const;
     std::string _name;
     std::string _shader;
-    std::map<std::string, Value> _values;
+    const std::vector<ShaderProperty>* _properties = nullptr;  ///< the shader's, never null
+    /// One per shader property, in the shader's order, starting at its default. Flashes set colours many
+    /// times a frame, so a value is found by its place rather than by name in a map.
+    std::vector<Value> _values;
     std::set<std::string> _keywords;
     std::uint64_t _version = 1;
     bool _particles = false;

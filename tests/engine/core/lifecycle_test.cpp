@@ -243,6 +243,22 @@ TEST_F(LifecycleTest, ComponentsKnowWhetherTheyListenToContacts) {
     EXPECT_FALSE(tw.CreateWith<FrameOnly>("f")->ListensToContacts());
 }
 
+// Delivery passes over a component for a hook its class leaves at the empty default, so each hook is
+// known on its own; one out of sight counts as overridden.
+TEST_F(LifecycleTest, ComponentsKnowWhichContactHooksTheyOverride) {
+    const Component* c = tw.CreateWith<HearsCollisions>("c");
+    const Component* t = tw.CreateWith<HearsTriggersPrivately>("t");
+    const Component* i = tw.CreateWith<InheritsCollisions>("i");
+    EXPECT_TRUE(c->HasContactHook(ContactHook::CollisionExit));
+    EXPECT_FALSE(c->HasContactHook(ContactHook::CollisionStay));
+    EXPECT_FALSE(c->HasContactHook(ContactHook::TriggerExit));
+    EXPECT_TRUE(t->HasContactHook(ContactHook::TriggerStay));
+    EXPECT_FALSE(t->HasContactHook(ContactHook::TriggerEnter));
+    EXPECT_FALSE(t->HasContactHook(ContactHook::CollisionStay));
+    EXPECT_TRUE(i->HasContactHook(ContactHook::CollisionExit));
+    EXPECT_FALSE(i->HasContactHook(ContactHook::CollisionEnter));
+}
+
 // The object's own list follows its listening components, in their order, as they are added and,
 // once destroyed, leave it.
 TEST_F(LifecycleTest, AnObjectKnowsWhichOfItsComponentsListenToContacts) {

@@ -49,6 +49,29 @@ TEST(MaterialTest, UnknownPropertiesAreWarnedAboutByNameAndIgnored) {
     EXPECT_EQ(m.GetInt("_ZWrite"), 0);
 }
 
+// Each shader has its own properties and defaults; a value set lands on its own property only.
+TEST(MaterialTest, EachShaderKeepsItsOwnPropertiesAndDefaults) {
+    vxtest::TestWorld tw;
+    Material lit("Lit", "Lit"), particles("Smoke", "Particles");
+    EXPECT_EQ(lit.GetInt("_SrcBlend"), 1);
+    EXPECT_EQ(particles.GetInt("_SrcBlend"), 5);
+    EXPECT_EQ(particles.GetInt("_ZWrite"), 0);
+    EXPECT_FALSE(particles.HasProperty("_EmissionColor"));
+    EXPECT_EQ(particles.GetVector("_EmissionColor"), Vec4(0));  // unknown names read as zero
+    particles.SetColor("_EmissionColor", Color::Red());
+    EXPECT_TRUE(tw.log->HasContaining(LogLevel::Warning, "\"_EmissionColor\""));
+
+    const Color blue{0, 0, 1, 1};
+    lit.SetColor("_OutlineColor", blue);
+    lit.SetFloat("_OutlineWidth", 3);
+    EXPECT_EQ(lit.GetColor("_OutlineColor"), blue);
+    EXPECT_EQ(lit.GetColor("_EmissionColor"), Color::Black());
+    EXPECT_EQ(lit.GetBaseColor(), Color::White());
+    EXPECT_FLOAT_EQ(lit.GetFloat("_OutlineWidth"), 3);
+    EXPECT_FLOAT_EQ(lit.GetFloat("_Cutoff"), 0.5f);
+    EXPECT_EQ(lit.Clone()->GetColor("_OutlineColor"), blue);
+}
+
 TEST(MaterialTest, OpaqueAndBlendedStatesFollowFactorsKeywordsAndQueue) {
     Material m;
     EXPECT_FALSE(m.IsBlended());
