@@ -112,12 +112,11 @@ int TweenManager::ForEachListed(const std::vector<detail::TweenCore*>* listed, M
     std::size_t found = 0;
     for (detail::TweenCore* t : *listed) {
         if (!Running(*t) || !match(*t)) continue;
+        if (found == few.size()) many.assign(few.begin(), few.end());
         if (found < few.size())
             few[found] = t;
-        else {
-            if (many.empty()) many.assign(few.begin(), few.end());
+        else
             many.push_back(t);
-        }
         ++found;
     }
     detail::TweenCore* const* hits = many.empty() ? few.data() : many.data();

@@ -66,6 +66,21 @@ TEST_F(LookupTest, CallbacksRunInCreationOrderWhateverOrderIdsAndTargetsWereGive
     EXPECT_EQ(completed, (std::vector<std::string>{"e", "f", "g"}));
 }
 
+TEST_F(LookupTest, ACompleteReachingManyTweensRunsEachOnceInCreationOrder) {
+    std::vector<Tween> tweens;
+    for (int i = 0; i < 12; ++i) tweens.push_back(Named(std::to_string(i)));
+    for (int i : {11, 3, 0, 7, 5, 9, 1, 10, 2, 8, 6, 4}) tweens[static_cast<std::size_t>(i)].SetId("many");
+    tweens[2].OnComplete([&] {
+        completed.push_back("2");
+        tweens[9].Complete();  // reached before its turn: the outer Complete must skip it
+        Named("late").SetId("many");
+    });
+
+    EXPECT_EQ(tm.Complete("many"), 11);
+    EXPECT_EQ(completed, (std::vector<std::string>{"0", "1", "2", "9", "3", "4", "5", "6", "7", "8", "10", "11"}));
+    EXPECT_TRUE(tm.IsTweening("many")) << "the one made meanwhile is left running";
+}
+
 TEST_F(LookupTest, TweensEndedOrMadeByCallbacksDuringACompleteAreLeftAlone) {
     Tween second;
     Tween madeMeanwhile;
