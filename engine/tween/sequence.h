@@ -13,7 +13,11 @@ namespace detail {
 /// start value when its turn comes, so a part that follows another starts where that one ended.
 class SequenceCore : public TweenCore {
 public:
-    SequenceCore() { ease = Ease::Linear; }
+    SequenceCore() {
+        ease = Ease::Linear;
+        // Sequences mostly have a few parts: one allocation holds them.
+        _parts.reserve(4);
+    }
 
     bool CanTake(const TweenCore& part) const;
     void Append(std::shared_ptr<TweenCore> part);

@@ -12,16 +12,16 @@ constexpr double kSlack = 1e-6;
 }  // namespace
 
 void TweenCore::SetId(TweenId id) {
-    if (_index) _index->Remove(*this);
+    if (_index) _index->RemoveId(*this);
     _id = std::move(id);
-    if (_index) _index->Add(*this);
+    if (_index) _index->AddId(*this);
 }
 
 void TweenCore::SetTarget(Object& target) {
-    if (_index) _index->Remove(*this);
+    if (_index) _index->RemoveTarget(*this);
     _target.Reset(&target);
     _targetKey = &target;
-    if (_index) _index->Add(*this);
+    if (_index) _index->AddTarget(*this);
 }
 
 void TweenCore::Enlist(TweenIndex& index, std::uint64_t serial) {
@@ -33,11 +33,6 @@ void TweenCore::Enlist(TweenIndex& index, std::uint64_t serial) {
 void TweenCore::Delist() {
     if (_index) _index->Remove(*this);
     _index = nullptr;
-}
-
-double TweenCore::TotalDuration() const {
-    if (loops < 0) return -1;
-    return static_cast<double>(duration > 0 ? duration : 0) * (loops > 0 ? loops : 1);
 }
 
 void TweenCore::Start() {

@@ -59,7 +59,10 @@ public:
     bool TargetLost() const { return _targetKey && !_target; }
     /// Seconds from the end of the delay to the end of the last loop (after the start for speed-based
     /// tweens; a speed-based tween inside a sequence keeps its value as seconds). Negative: forever.
-    double TotalDuration() const;
+    double TotalDuration() const {
+        if (loops < 0) return -1;
+        return static_cast<double>(duration > 0 ? duration : 0) * (loops > 0 ? loops : 1);
+    }
 
     /// Advances by `dt` seconds; false once the tween has ended (completed, killed or lost its target).
     bool Step(double dt);

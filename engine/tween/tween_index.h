@@ -21,7 +21,13 @@ public:
     void Add(TweenCore& core);
     /// Takes `core` out of the lists of its present id and target.
     void Remove(TweenCore& core);
-    /// The tweens listed under this id, or under this target object, in creation order; null when none.
+    /// The same for the id alone or the target alone, for a change of one of them.
+    void AddId(TweenCore& core);
+    void RemoveId(TweenCore& core);
+    void AddTarget(TweenCore& core);
+    void RemoveTarget(TweenCore& core);
+    /// The tweens listed under this id, or under this target object, in creation order; null or empty
+    /// when none.
     /// They are candidates (a target listed by address may be gone and its address used again):
     /// callers check each one.
     const std::vector<TweenCore*>* WithId(const TweenId& id) const;
@@ -33,6 +39,9 @@ private:
     };
     std::unordered_map<TweenId, std::vector<TweenCore*>, IdHash> _byId;
     std::unordered_map<const Object*, std::vector<TweenCore*>> _byTarget;
+    // Lists left empty and kept for reuse, in each map.
+    std::size_t _emptyIdLists = 0;
+    std::size_t _emptyTargetLists = 0;
 };
 
 }  // namespace engine::tween::detail

@@ -1,6 +1,7 @@
 #include "engine/tween/tween_manager.h"
 
 #include <algorithm>
+#include <array>
 
 #include "engine/core/world.h"
 #include "engine/tween/jump_tween.h"
@@ -105,12 +106,24 @@ template <class Match, class Action>
 int TweenManager::ForEachListed(const std::vector<detail::TweenCore*>* listed, Match match, Action action) {
     if (!listed) return 0;
     // A snapshot, because completing a tween runs callbacks that may add, end or re-list others.
-    std::vector<detail::TweenCore*> hits;
-    for (detail::TweenCore* t : *listed)
-        if (Running(*t) && match(*t)) hits.push_back(t);
+    // Most calls name a tween or two, which the snapshot keeps without allocating.
+    std::array<detail::TweenCore*, 8> few;
+    std::vector<detail::TweenCore*> many;
+    std::size_t found = 0;
+    for (detail::TweenCore* t : *listed) {
+        if (!Running(*t) || !match(*t)) continue;
+        if (found == few.size()) many.assign(few.begin(), few.end());
+        if (found < few.size())
+            few[found] = t;
+        else
+            many.push_back(t);
+        ++found;
+    }
+    detail::TweenCore* const* hits = many.empty() ? few.data() : many.data();
     ++_walks;
     int count = 0;
-    for (detail::TweenCore* t : hits) {
+    for (std::size_t i = 0; i < found; ++i) {
+        detail::TweenCore* t = hits[i];
         if (t->Done()) continue;
         action(*t);
         ++count;

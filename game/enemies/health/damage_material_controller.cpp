@@ -37,35 +37,28 @@ template struct RenderAssetField<engine::render::Texture>;
 namespace {
 using engine::render::Material;
 
-engine::tween::TweenManager& Tweens(engine::Component& c) { return c.GetWorld().Service<engine::tween::TweenManager>(); }
+// Property names made once: the material's look-ups take a string, and a flash sets them every frame.
+const std::string kOutlineColor = "_OutlineColor";
+const std::string kOutlineWidth = "_OutlineWidth";
+const std::string kEmissionColor = "_EmissionColor";
 
-/// A colour property tween that lets go of the material if it is released mid-flash.
-engine::tween::Tween ColorTo(engine::tween::TweenManager& tweens, const std::shared_ptr<Material>& material,
-                             const char* property, engine::Color end, float duration) {
-    std::weak_ptr<Material> weak = material;
-    return tweens.To<engine::Color>(
-        [weak, property] {
-            auto m = weak.lock();
-            return m ? m->GetColor(property) : engine::Color{};
-        },
-        [weak, property](engine::Color c) {
-            if (auto m = weak.lock()) m->SetColor(property, c);
-        },
-        end, duration);
+// The flash sequences target this component, so their parts run only while it lives, and with it
+// the material copies it holds: the getters and setters may keep the bare material. The name is
+// a template argument so that they hold nothing else and std::function keeps them without
+// allocating.
+template <const std::string& Property>
+engine::tween::Tween ColorTo(engine::tween::TweenManager& tweens, Material& material, engine::Color end,
+                             float duration) {
+    Material* m = &material;
+    return tweens.To<engine::Color>([m] { return m->GetColor(Property); },
+                                    [m](engine::Color c) { m->SetColor(Property, c); }, end, duration);
 }
 
-engine::tween::Tween FloatTo(engine::tween::TweenManager& tweens, const std::shared_ptr<Material>& material,
-                             const char* property, float end, float duration) {
-    std::weak_ptr<Material> weak = material;
-    return tweens.To<float>(
-        [weak, property] {
-            auto m = weak.lock();
-            return m ? m->GetFloat(property) : 0.f;
-        },
-        [weak, property](float v) {
-            if (auto m = weak.lock()) m->SetFloat(property, v);
-        },
-        end, duration);
+template <const std::string& Property>
+engine::tween::Tween FloatTo(engine::tween::TweenManager& tweens, Material& material, float end, float duration) {
+    Material* m = &material;
+    return tweens.To<float>([m] { return m->GetFloat(Property); }, [m](float v) { m->SetFloat(Property, v); }, end,
+                            duration);
 }
 }  // namespace
 
@@ -76,7 +69,15 @@ std::string DamageMaterialController::InstanceId(const engine::SceneObject& obje
 std::string DamageMaterialController::OutlineTweenId() const { return "OutlineTween" + InstanceId(Owner()); }
 std::string DamageMaterialController::EmissionTweenId() const { return "EmissionTween" + InstanceId(Owner()); }
 
+engine::tween::TweenManager& DamageMaterialController::Tweens() {
+    if (!_tweens) _tweens = &GetWorld().Service<engine::tween::TweenManager>();
+    return *_tweens;
+}
+
 void DamageMaterialController::OnCreated() {
+    // The owner keeps its address for life, so its flash ids are made once.
+    _outlineId = engine::tween::TweenId(OutlineTweenId());
+    _emissionId = engine::tween::TweenId(EmissionTweenId());
     _healthController = Utils::FindComponentSelfOrParent<HealthController>(&Owner());
     if (!_healthController) {
         engine::Log::Error("No health controller found");
@@ -92,8 +93,8 @@ void DamageMaterialController::OnCreated() {
 
 void DamageMaterialController::OnDespawned() {
     // Settle a running flash now: once the pool renews the handles it would stop where it stands.
-    Tweens(*this).Complete(engine::tween::TweenId(OutlineTweenId()));
-    Tweens(*this).Complete(engine::tween::TweenId(EmissionTweenId()));
+    Tweens().Complete(_outlineId);
+    Tweens().Complete(_emissionId);
     _damaged.Disconnect();
     _killed.Disconnect();
     _rebindOnSpawn = true;
@@ -138,14 +139,12 @@ void DamageMaterialController::TakeMaterialCopies() {
 
 void DamageMaterialController::Pulse() {
     if (!_healthController) return;
-    auto& tweens = Tweens(*this);
-    const std::string outlineId = OutlineTweenId();
-    const std::string emissionId = EmissionTweenId();
-    if (changeOutlineMaterial) tweens.Complete(engine::tween::TweenId(outlineId));
-    if (changeEmissionColor) tweens.Complete(engine::tween::TweenId(emissionId));
+    auto& tweens = Tweens();
+    if (changeOutlineMaterial) tweens.Complete(_outlineId);
+    if (changeEmissionColor) tweens.Complete(_emissionId);
     for (const auto& material : _materialsToEffect) {
-        if (changeOutlineMaterial) PlayOutlineFlash(material, outlineId);
-        if (changeEmissionColor) PlayEmissionFlash(material, emissionId);
+        if (changeOutlineMaterial) PlayOutlineFlash(*material);
+        if (changeEmissionColor) PlayEmissionFlash(*material);
     }
 }
 
@@ -156,24 +155,24 @@ void DamageMaterialController::HandleDamaged() {
     Pulse();
 }
 
-void DamageMaterialController::PlayOutlineFlash(const std::shared_ptr<Material>& material, const std::string& id) {
-    auto& tweens = Tweens(*this);
+void DamageMaterialController::PlayOutlineFlash(Material& material) {
+    auto& tweens = Tweens();
     const float half = effectDuration * 0.5f;
     auto sequence = tweens.NewSequence();
-    sequence.Append(ColorTo(tweens, material, "_OutlineColor", aimOutlineColor, half))
-        .Join(FloatTo(tweens, material, "_OutlineWidth", aimOutlineWidth, half))
-        .Append(ColorTo(tweens, material, "_OutlineColor", originalOutlineColor, half))
-        .Join(FloatTo(tweens, material, "_OutlineWidth", originalOutlineWidth, half));
-    sequence.SetId(engine::tween::TweenId(id)).SetTarget(*this);
+    sequence.Append(ColorTo<kOutlineColor>(tweens, material, aimOutlineColor, half))
+        .Join(FloatTo<kOutlineWidth>(tweens, material, aimOutlineWidth, half))
+        .Append(ColorTo<kOutlineColor>(tweens, material, originalOutlineColor, half))
+        .Join(FloatTo<kOutlineWidth>(tweens, material, originalOutlineWidth, half));
+    sequence.SetId(_outlineId).SetTarget(*this);
 }
 
-void DamageMaterialController::PlayEmissionFlash(const std::shared_ptr<Material>& material, const std::string& id) {
-    auto& tweens = Tweens(*this);
+void DamageMaterialController::PlayEmissionFlash(Material& material) {
+    auto& tweens = Tweens();
     const float half = effectDuration * 0.5f;
     auto sequence = tweens.NewSequence();
-    sequence.Append(ColorTo(tweens, material, "_EmissionColor", aimEmissionColor, half))
-        .Append(ColorTo(tweens, material, "_EmissionColor", originalEmissionColor, half));
-    sequence.SetId(engine::tween::TweenId(id)).SetTarget(*this);
+    sequence.Append(ColorTo<kEmissionColor>(tweens, material, aimEmissionColor, half))
+        .Append(ColorTo<kEmissionColor>(tweens, material, originalEmissionColor, half));
+    sequence.SetId(_emissionId).SetTarget(*this);
 }
 
 void DamageMaterialController::HandleKilled() {

@@ -11,12 +11,17 @@
 #include "engine/core/math.h"
 #include "engine/core/ref.h"
 #include "engine/pool/ipoolable.h"
+#include "engine/tween/tween_id.h"
 
 namespace engine::render {
 class Material;
 class MeshRenderer;
 class Texture;
 }  // namespace engine::render
+
+namespace engine::tween {
+class TweenManager;
+}
 
 namespace Vortanix {
 
@@ -78,8 +83,10 @@ private:
     void HandleKilled();
     void TakeMaterialCopies();
     void ReleaseMaterialCopies();
-    void PlayOutlineFlash(const std::shared_ptr<engine::render::Material>& material, const std::string& id);
-    void PlayEmissionFlash(const std::shared_ptr<engine::render::Material>& material, const std::string& id);
+    void PlayOutlineFlash(engine::render::Material& material);
+    void PlayEmissionFlash(engine::render::Material& material);
+    /// The world's tween manager, looked up once.
+    engine::tween::TweenManager& Tweens();
 
     engine::Ref<HealthController> _healthController;
     std::vector<std::shared_ptr<engine::render::Material>> _materialsToEffect;
@@ -92,6 +99,9 @@ private:
     engine::ScopedConnection _killed;
     bool _rebindOnSpawn = false;
     double _lastFlashTime = -1e9;  // game time of the last flash a hit started
+    engine::tween::TweenManager* _tweens = nullptr;
+    engine::tween::TweenId _outlineId;
+    engine::tween::TweenId _emissionId;
 };
 
 }  // namespace Vortanix

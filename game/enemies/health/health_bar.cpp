@@ -16,12 +16,6 @@
 namespace Vortanix {
 
 namespace {
-engine::tween::TweenManager& Tweens(engine::Component& c) {
-    return c.GetWorld().Service<engine::tween::TweenManager>();
-}
-}  // namespace
-
-namespace {
 int IndexOf(const std::vector<engine::ui::Image*>& images, const engine::ui::Image* image) {
     for (std::size_t i = 0; i < images.size(); ++i)
         if (images[i] == image) return static_cast<int>(i);
@@ -32,6 +26,11 @@ engine::ui::Image* At(const std::vector<engine::ui::Image*>& images, int index) 
 }
 }  // namespace
 
+engine::tween::TweenManager& HealthBar::Tweens() {
+    if (!_tweens) _tweens = &GetWorld().Service<engine::tween::TweenManager>();
+    return *_tweens;
+}
+
 void HealthBar::OnCreated() {
     const auto images = Owner().GetComponentsInChildren<engine::ui::Image>(true);
     _foregroundIndex = IndexOf(images, foregroundBar.Get());
@@ -41,7 +40,7 @@ void HealthBar::OnCreated() {
 
 void HealthBar::OnDespawned() {
     // Settle a running punch now: once the pool renews the handles it would stop where it stands.
-    engine::tween::DoComplete(GetTransform());
+    Tweens().Complete(Owner());
     _healthChanged.Disconnect();
     _damaged.Disconnect();
     _rebindOnSpawn = true;
@@ -55,7 +54,7 @@ void HealthBar::OnSpawned() {
     if (_backgroundIndex >= 0) backgroundBar = At(images, _backgroundIndex);
     // The bar may have been faded out when its unit went back. It starts shown, as a new one does, so
     // its graphics must be seen too: a hit before its first frame does not fade a shown bar in again.
-    auto& tweens = Tweens(*this);
+    auto& tweens = Tweens();
     for (engine::ui::Graphic* g : Owner().GetComponentsInChildren<engine::ui::Graphic>(true)) {
         tweens.Kill(*g);
         g->SetAlpha(1);
@@ -91,7 +90,7 @@ void HealthBar::Bind() {
 void HealthBar::HandleHealthChanged(float ratio) {
     if (!_healthController) return;
     if (foregroundBar) {
-        Tweens(*this).Complete(*foregroundBar);
+        Tweens().Complete(*foregroundBar);
         engine::ui::DoFillAmount(*foregroundBar, ratio, tweenSpeed).SetSpeedBased();
     }
     // A countdown already running keeps its end time: a burst of hits shows one trail.
@@ -102,9 +101,9 @@ void HealthBar::HandleHealthChanged(float ratio) {
 
 void HealthBar::HandleDamage() {
     if (!_healthController || !punchOnDamage) return;
-    engine::Transform& t = GetTransform();
-    engine::tween::DoComplete(t);
-    engine::tween::DoPunchScale(t, engine::Vec3(punchScale), punchDuration, 10, 1);
+    auto& tweens = Tweens();
+    tweens.Complete(Owner());
+    engine::tween::DoPunchScale(tweens, GetTransform(), engine::Vec3(punchScale), punchDuration, 10, 1);
 }
 
 void HealthBar::OnFrame() {
@@ -127,7 +126,7 @@ void HealthBar::OnFrame() {
 
 void HealthBar::CatchUpBackground() {
     if (!backgroundBar) return;
-    Tweens(*this).Complete(*backgroundBar);
+    Tweens().Complete(*backgroundBar);
     engine::ui::DoFillAmount(*backgroundBar, _healthController->HealthRatio(), tweenSpeed).SetSpeedBased();
 }
 
@@ -137,7 +136,7 @@ void HealthBar::Show(bool show) {
     // health now, so the background trail of the health just lost would never be seen.
     if (show && _isShowing) return;
     if (show) SetCanvasOn(true);
-    auto& tweens = Tweens(*this);
+    auto& tweens = Tweens();
     for (auto& ref : _uiElements) {
         engine::ui::Graphic* g = ref.Get();
         if (!g) continue;

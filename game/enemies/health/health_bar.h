@@ -6,6 +6,10 @@
 #include "engine/core/ref.h"
 #include "engine/pool/ipoolable.h"
 
+namespace engine::tween {
+class TweenManager;
+}
+
 namespace engine::ui {
 class Graphic;
 class Image;
@@ -58,6 +62,8 @@ private:
     void SetCanvasOn(bool on);
     /// Switches the canvas off when the bar is hidden and every graphic of it has faded out.
     void SwitchOffWhenFaded();
+    /// The world's tween manager, looked up once.
+    engine::tween::TweenManager& Tweens();
 
     engine::Ref<HealthController> _healthController;
     std::vector<engine::Ref<engine::ui::Graphic>> _uiElements;
@@ -71,6 +77,7 @@ private:
     int _foregroundIndex = -1;
     int _backgroundIndex = -1;
     bool _rebindOnSpawn = false;
+    engine::tween::TweenManager* _tweens = nullptr;
 };
 
 }  // namespace Vortanix

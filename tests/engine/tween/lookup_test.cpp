@@ -66,6 +66,21 @@ TEST_F(LookupTest, CallbacksRunInCreationOrderWhateverOrderIdsAndTargetsWereGive
     EXPECT_EQ(completed, (std::vector<std::string>{"e", "f", "g"}));
 }
 
+TEST_F(LookupTest, ACompleteReachingManyTweensRunsEachOnceInCreationOrder) {
+    std::vector<Tween> tweens;
+    for (int i = 0; i < 12; ++i) tweens.push_back(Named(std::to_string(i)));
+    for (int i : {11, 3, 0, 7, 5, 9, 1, 10, 2, 8, 6, 4}) tweens[static_cast<std::size_t>(i)].SetId("many");
+    tweens[2].OnComplete([&] {
+        completed.push_back("2");
+        tweens[9].Complete();  // reached before its turn: the outer Complete must skip it
+        Named("late").SetId("many");
+    });
+
+    EXPECT_EQ(tm.Complete("many"), 11);
+    EXPECT_EQ(completed, (std::vector<std::string>{"0", "1", "2", "9", "3", "4", "5", "6", "7", "8", "10", "11"}));
+    EXPECT_TRUE(tm.IsTweening("many")) << "the one made meanwhile is left running";
+}
+
 TEST_F(LookupTest, TweensEndedOrMadeByCallbacksDuringACompleteAreLeftAlone) {
     Tween second;
     Tween madeMeanwhile;
@@ -132,6 +147,30 @@ TEST_F(LookupTest, PartsOfASequenceAreReachedThroughTheSequenceOnly) {
     EXPECT_EQ(tm.Kill(o), 0);
     EXPECT_EQ(tm.Complete("seq"), 1);
     EXPECT_EQ(completed, (std::vector<std::string>{"part"}));
+}
+
+TEST_F(LookupTest, IdsAndTargetsComeBackExactlyAfterThousandsOfOthersHaveEnded) {
+    // Lists emptied by ended tweens may be kept for reuse or swept away: either way an id or target
+    // used again reaches exactly its running tweens, and lists still in use survive the sweeps.
+    auto idOf = [](int i) { return i % 2 ? TweenId("n" + std::to_string(i)) : TweenId(i); };
+    std::vector<SceneObject*> objects;
+    for (int i = 0; i < 1500; ++i) objects.push_back(&tw.Create("o" + std::to_string(i)));
+    SceneObject& kept = tw.Create("kept");
+    Named("kept", 5).SetId("kept").SetTarget(kept);
+    constexpr int kMany = 3000;
+    for (int i = 0; i < kMany; ++i) Named("short").SetId(idOf(i)).SetTarget(*objects[i % objects.size()]);
+    for (int i = 0; i < kMany; ++i) EXPECT_EQ(tm.Kill(idOf(i)), 1) << i;
+    tw.Step(1);  // the ended tweens are let go of, emptying their lists
+
+    for (int i = 0; i < kMany; i += 7) Named("again").SetId(idOf(i));
+    Named("again").SetTarget(*objects[3]);
+    for (int i = 0; i < kMany; ++i) EXPECT_EQ(tm.IsTweening(idOf(i)), i % 7 == 0) << i;
+    for (std::size_t i = 0; i < objects.size(); ++i) EXPECT_EQ(tm.IsTweening(*objects[i]), i == 3) << i;
+    EXPECT_EQ(tm.Complete(idOf(14)), 1);
+    EXPECT_EQ(tm.Complete(*objects[3]), 1);
+    EXPECT_EQ(tm.Complete("kept"), 1);
+    EXPECT_EQ(tm.Kill(kept), 0) << "completed through its id";
+    EXPECT_EQ(completed, (std::vector<std::string>{"again", "again", "kept"}));
 }
 
 TEST_F(LookupTest, LookupsAgreeWithTheHandlesThroughAMixOfChangesKillsAndEnds) {
