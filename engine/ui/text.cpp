@@ -83,6 +83,7 @@ void Text::Draw(DrawContext& ctx, const ElementGeometry& g, float alpha) {
     float k = fontSize / static_cast<float>(bucket);  // bucket pixels -> element units
     std::vector<render::UiVertex>& verts = ctx.vertices;
     verts.clear();
+    verts.reserve(layout.glyphs.size() * 6);
     // The background spans the lines' pens from descent to ascent and every glyph's ink.
     const bool boxed = backgroundColor.a > 0;
     const float ascent = boxed ? f.Ascent(fontSize) : 0, descent = boxed ? f.Descent(fontSize) : 0;
@@ -102,15 +103,7 @@ void Text::Draw(DrawContext& ctx, const ElementGeometry& g, float alpha) {
         render::UiVertex b{g.ToScreen({p1.x, p0.y}), {ag.uvMax.x, ag.uvMin.y}, c};
         render::UiVertex cc{g.ToScreen(p1), ag.uvMax, c};
         render::UiVertex d{g.ToScreen({p0.x, p1.y}), {ag.uvMin.x, ag.uvMax.y}, c};
-        const std::size_t at = verts.size();
-        verts.resize(at + 6);
-        render::UiVertex* quad = verts.data() + at;
-        quad[0] = a;
-        quad[1] = b;
-        quad[2] = cc;
-        quad[3] = a;
-        quad[4] = cc;
-        quad[5] = d;
+        for (const render::UiVertex& v : {a, b, cc, a, cc, d}) verts.push_back(v);
     }
     if (boxed && lo.x <= hi.x) {
         Color bg = backgroundColor;

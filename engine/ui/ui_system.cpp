@@ -178,8 +178,10 @@ void UiSystem::ForEachGraphic(const Visitor& visit) {
     // The kept lists are taken for this walk and handed back after it, so a visitor that walks again
     // gets lists of its own.
     std::vector<Root> world = std::move(_worldRoots), overlay = std::move(_overlayRoots);
+    std::vector<ElementGeometry> geometries = std::move(_rootGeometries);
     world.clear();
     overlay.clear();
+    geometries.clear();
     if (_canvasHoles > 0) CloseCanvasHoles();
     // A canvas is a root when no object above it carries an active canvas. Asked of every canvas each
     // frame (a health bar per unit), so the owners are gathered once instead of each canvas searching
@@ -202,20 +204,20 @@ void UiSystem::ForEachGraphic(const Visitor& visit) {
         float depth = 0;
         auto geometry = c->RootGeometry(projector, screen, scale, depth);
         if (!geometry) continue;  // a world canvas off camera draws nothing
-        auto& roots = c->renderMode == CanvasRenderMode::WorldSpace ? world : overlay;
-        roots.push_back({c, c->sortOrder, depth, roots.size(), *geometry});
+        (c->renderMode == CanvasRenderMode::WorldSpace ? world : overlay).push_back({c, c->sortOrder, depth, geometries.size()});
+        geometries.push_back(*geometry);
     }
-    // Far world canvases first, so near health bars cover far ones; the list order breaks ties, which
-    // keeps the sort stable without the buffer a stable sort allocates.
+    // Far world canvases first, so near health bars cover far ones; the order gathered breaks ties,
+    // which keeps the sort stable without the buffer a stable sort allocates.
     std::sort(world.begin(), world.end(), [](const Root& a, const Root& b) {
         if (a.sortOrder != b.sortOrder) return a.sortOrder < b.sortOrder;
         if (a.depth != b.depth) return a.depth > b.depth;
-        return a.listed < b.listed;
+        return a.geometry < b.geometry;
     });
     std::sort(overlay.begin(), overlay.end(), [](const Root& a, const Root& b) {
-        return a.sortOrder != b.sortOrder ? a.sortOrder < b.sortOrder : a.listed < b.listed;
+        return a.sortOrder != b.sortOrder ? a.sortOrder < b.sortOrder : a.geometry < b.geometry;
     });
-    auto walkRoot = [&](const Root& r) { WalkTree(r.canvas->Owner(), r.geometry, 1.f, true, visit); };
+    auto walkRoot = [&](const Root& r) { WalkTree(r.canvas->Owner(), geometries[r.geometry], 1.f, true, visit); };
     for (const Root& r : world) walkRoot(r);
     const float overlayScale = CanvasScale(screen, reference, 0);
     // By index: drawing adds and removes no text.
@@ -227,6 +229,7 @@ void UiSystem::ForEachGraphic(const Visitor& visit) {
     for (const Root& r : overlay) walkRoot(r);
     _worldRoots = std::move(world);
     _overlayRoots = std::move(overlay);
+    _rootGeometries = std::move(geometries);
 }
 
 void UiSystem::Build(render::UiDrawList& list) {

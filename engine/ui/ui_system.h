@@ -103,15 +103,17 @@ private:
     std::vector<const SceneObject*> _canvasOwners;
     void GatherCanvasOwners();
     bool IsRootCanvas(const Canvas& canvas) const;
-    /// A root canvas drawn this walk: where it sorts, and the geometry its tree is laid out in.
+    /// A root canvas drawn this walk: where it sorts, and its geometry in the walk's list of them (in
+    /// the order gathered, so the place also breaks sort ties). Kept small: the roots are sorted.
     struct Root {
         Canvas* canvas;
         int sortOrder;
         float depth;
-        std::size_t listed;  // place among the roots gathered, which breaks sort ties
-        ElementGeometry geometry;
+        std::size_t geometry;
     };
-    std::vector<Root> _worldRoots, _overlayRoots;  // scratch of ForEachGraphic, kept for their capacity
+    // Scratch of ForEachGraphic, kept for their capacity.
+    std::vector<Root> _worldRoots, _overlayRoots;
+    std::vector<ElementGeometry> _rootGeometries;
     std::vector<Ref<WorldText>> _worldTexts;
     std::map<std::string, std::shared_ptr<Font>> _fonts;
     SpriteLibrary _sprites;
