@@ -163,7 +163,7 @@ TEST(UiDraw, TextFollowsItsGlyphsWhenAnotherTextGrowsTheAtlas) {
     const Vec2 uvBefore = list.commands.at(0).vertices.front().uv;
     // Latin and Cyrillic letters enough to fill the atlas of that size, which grows and moves every glyph.
     std::string many;
-    auto append = [&](char32_t cp) {
+    auto append = [&](char32_t cp) {  // UTF-8 of a code point below U+0800
         many += static_cast<char>(0xC0 | (cp >> 6));
         many += static_cast<char>(0x80 | (cp & 0x3F));
     };
