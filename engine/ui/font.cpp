@@ -180,10 +180,17 @@ Font::Font(std::unique_ptr<Impl> impl) : _impl(std::move(impl)) {}
 Font::~Font() = default;
 
 std::shared_ptr<Font> Font::LoadTrueType(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
+    std::ifstream file(path, std::ios::binary | std::ios::ate);
     if (!file) return nullptr;
     auto impl = std::make_unique<Impl>();
-    impl->data.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    // In one read: a font is most of a megabyte, and a character at a time costs a frame's worth of
+    // time the first moment a text draws.
+    const std::streamoff size = file.tellg();
+    if (size > 0) {
+        impl->data.resize(static_cast<std::size_t>(size));
+        file.seekg(0);
+        if (!file.read(reinterpret_cast<char*>(impl->data.data()), size)) return nullptr;
+    }
     int offset = impl->data.empty() ? -1 : stbtt_GetFontOffsetForIndex(impl->data.data(), 0);
     if (offset < 0 || !stbtt_InitFont(&impl->info, impl->data.data(), offset)) return nullptr;
     impl->builtIn = false;

@@ -12,9 +12,42 @@ namespace engine::ui {
 
 namespace {
 
+// An axis-aligned quad of an element: from corner p0 to corner p1, with their UVs.
+struct LocalQuad {
+    Vec2 p0, p1, uv0, uv1;
+};
+
+// Its corners counter-clockwise from p0, as the triangles a-b-c and a-c-d.
 void Quad(std::vector<LocalVertex>& out, Vec2 p0, Vec2 p1, Vec2 uv0, Vec2 uv1) {
     LocalVertex a{p0, uv0}, b{{p1.x, p0.y}, {uv1.x, uv0.y}}, c{p1, uv1}, d{{p0.x, p1.y}, {uv0.x, uv1.y}};
     out.insert(out.end(), {a, b, c, a, c, d});
+}
+
+// The same triangles in screen pixels, each corner mapped once: most images (a crowd's health bars)
+// are one quad, and need neither the element-unit vertices nor six mappings.
+void ScreenQuad(render::UiVertex (&out)[6], const ElementGeometry& g, const LocalQuad& q, Color color) {
+    const render::UiVertex a{g.ToScreen(q.p0), q.uv0, color}, b{g.ToScreen({q.p1.x, q.p0.y}), {q.uv1.x, q.uv0.y}, color};
+    const render::UiVertex c{g.ToScreen(q.p1), q.uv1, color}, d{g.ToScreen({q.p0.x, q.p1.y}), {q.uv0.x, q.uv1.y}, color};
+    out[0] = a;
+    out[1] = b;
+    out[2] = c;
+    out[3] = a;
+    out[4] = c;
+    out[5] = d;
+}
+
+// The strip of a Horizontal or Vertical fill of `amount` (in 0..1, above 0).
+LocalQuad FillStrip(const Rect& rect, FillMethod method, int origin, float amount) {
+    LocalQuad q{rect.min, rect.max, {0, 0}, {1, 1}};
+    int axis = method == FillMethod::Horizontal ? 0 : 1;
+    if (origin == 0) {
+        q.p1[axis] = rect.min[axis] + rect.Size()[axis] * amount;
+        q.uv1[axis] = amount;
+    } else {
+        q.p0[axis] = rect.max[axis] - rect.Size()[axis] * amount;
+        q.uv0[axis] = 1 - amount;
+    }
+    return q;
 }
 
 // A point on the border of the square [-1, 1]^2 in the direction of `degrees` (0 = right, ccw).
@@ -70,16 +103,8 @@ void AppendFillGeometry(std::vector<LocalVertex>& out, const Rect& rect, FillMet
         out.insert(out.end(), sector.begin(), sector.end());
         return;
     }
-    Vec2 p0 = rect.min, p1 = rect.max, uv0{0, 0}, uv1{1, 1};
-    int axis = method == FillMethod::Horizontal ? 0 : 1;
-    if (origin == 0) {
-        p1[axis] = rect.min[axis] + rect.Size()[axis] * amount;
-        uv1[axis] = amount;
-    } else {
-        p0[axis] = rect.max[axis] - rect.Size()[axis] * amount;
-        uv0[axis] = 1 - amount;
-    }
-    Quad(out, p0, p1, uv0, uv1);
+    const LocalQuad q = FillStrip(rect, method, origin, amount);
+    Quad(out, q.p0, q.p1, q.uv0, q.uv1);
 }
 
 void Image::SetFillAmount(float amount) { fillAmount = math::Clamp01(amount); }
@@ -127,24 +152,35 @@ void Image::Draw(DrawContext& ctx, const ElementGeometry& g, float alpha) {
     if (preserveAspect && _texture && _texture->Height() > 0)
         rect = FitAspect(rect, static_cast<float>(_texture->Width()) / static_cast<float>(_texture->Height()));
 
-    // The context's scratch: a crowd's health bars draw hundreds of images a frame.
+    // One quad unless the image is a radial fill or sliced, whose vertices go to the context's scratch.
+    LocalQuad quad{rect.min, rect.max, {0, 0}, {1, 1}};
+    bool oneQuad = true;
     std::vector<LocalVertex>& local = ctx.localVertices;
     local.clear();
     if (type == ImageType::Filled) {
-        AppendFillGeometry(local, rect, fillMethod, fillOrigin, fillAmount, fillClockwise);
+        const float amount = math::Clamp01(fillAmount);
+        if (amount <= 0) return;
+        oneQuad = fillMethod != FillMethod::Radial360;
+        if (oneQuad) quad = FillStrip(rect, fillMethod, fillOrigin, amount);
+        else AppendFillGeometry(local, rect, fillMethod, fillOrigin, fillAmount, fillClockwise);
     } else if (type == ImageType::Sliced && !_codeTexture && SpriteLibrary::SliceBorder(sprite) > 0 && _texture) {
         float border = SpriteLibrary::SliceBorder(sprite);
         Sliced(local, rect, border, border / static_cast<float>(_texture->Width()));
-    } else {
-        Quad(local, rect.min, rect.max, {0, 0}, {1, 1});
+        oneQuad = false;
     }
-    if (local.empty()) return;
+    if (!oneQuad && local.empty()) return;
     Color c = color;
     c.a *= alpha;
     if (c.a <= 0) return;
+    if (oneQuad) {
+        render::UiVertex verts[6];
+        ScreenQuad(verts, g, quad, c);
+        ctx.list.Add(_texture, verts, 6, false);
+        return;
+    }
     std::vector<render::UiVertex>& verts = ctx.vertices;
-    verts.clear();
-    for (const LocalVertex& v : local) verts.push_back({g.ToScreen(v.position), v.uv, c});
+    verts.resize(local.size());
+    for (std::size_t i = 0; i < local.size(); ++i) verts[i] = {g.ToScreen(local[i].position), local[i].uv, c};
     ctx.list.Add(_texture, verts.data(), verts.size(), false);
 }
 

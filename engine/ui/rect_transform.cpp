@@ -35,9 +35,15 @@ void RectTransform::Place(const Rect& parent, Rect& ownRect, Vec2& pivotInParent
 glm::mat3 ElementMatrix(const SceneObject& object, Vec2 pivotInParent) {
     const Transform& t = object.GetTransform();
     Vec3 x = t.LocalRotation() * Vec3(1, 0, 0);
-    float angle = std::atan2(x.y, x.x);
     Vec3 s = t.LocalScale();
-    float c = std::cos(angle), sn = std::sin(angle);
+    // Most elements are not turned: the angle is then a zero (of the sign x.y has), whose cosine is 1
+    // and sine is that zero, so the trigonometry can be skipped with the same matrix to the bit.
+    float c = 1, sn = x.y;
+    if (x.y != 0 || !(x.x > 0)) {
+        float angle = std::atan2(x.y, x.x);
+        c = std::cos(angle);
+        sn = std::sin(angle);
+    }
     // Columns: translate * rotate * scale.
     return glm::mat3(glm::vec3(c * s.x, sn * s.x, 0), glm::vec3(-sn * s.y, c * s.y, 0),
                      glm::vec3(pivotInParent, 1));

@@ -43,14 +43,37 @@ const TextLayout& Text::LayoutForDraw(Font& f, const Rect& rect) {
     c.rgb = rgb;
     c.rect = rect;
     c.font = &f;
+    c.glyphBucket = 0;
+    c.atlasGlyphs.clear();
     return c.layout;
+}
+
+const AtlasGlyph& Text::AtlasGlyphAt(Font& f, int bucket, std::size_t index) {
+    LaidOut& c = _laidOut;
+    if (c.glyphBucket != bucket) {
+        c.glyphBucket = bucket;
+        c.atlasGlyphs.clear();
+    }
+    if (index < c.atlasGlyphs.size()) return *c.atlasGlyphs[index];
+    const AtlasGlyph& glyph = f.Glyph(c.layout.glyphs[index].codepoint, bucket);
+    c.atlasGlyphs.push_back(&glyph);
+    return glyph;
+}
+
+Font& Text::FontToDraw(UiSystem& ui) {
+    ChosenFont& chosen = _chosenFont;
+    if (chosen.font && chosen.ui == &ui && chosen.name == font) return *chosen.font;
+    chosen.font = &ui.GetFont(font);
+    chosen.ui = &ui;
+    chosen.name = font;
+    return *chosen.font;
 }
 
 void Text::Draw(DrawContext& ctx, const ElementGeometry& g, float alpha) {
     if (text.empty() || fontSize <= 0) return;
     float fade = color.a * alpha;
     if (fade <= 0) return;
-    Font& f = ctx.ui.GetFont(font);
+    Font& f = FontToDraw(ctx.ui);
     const TextLayout& layout = LayoutForDraw(f, g.rect);
     // Pick the atlas by the size the glyphs reach on screen, so big titles stay sharp.
     Vec2 unitX = g.ToScreen({1, 0}) - g.ToScreen({0, 0});
@@ -60,12 +83,14 @@ void Text::Draw(DrawContext& ctx, const ElementGeometry& g, float alpha) {
     float k = fontSize / static_cast<float>(bucket);  // bucket pixels -> element units
     std::vector<render::UiVertex>& verts = ctx.vertices;
     verts.clear();
+    verts.reserve(layout.glyphs.size() * 6);
     // The background spans the lines' pens from descent to ascent and every glyph's ink.
     const bool boxed = backgroundColor.a > 0;
     const float ascent = boxed ? f.Ascent(fontSize) : 0, descent = boxed ? f.Descent(fontSize) : 0;
     Vec2 lo{1e30f}, hi{-1e30f};
-    for (const PlacedGlyph& pg : layout.glyphs) {
-        const AtlasGlyph& ag = f.Glyph(pg.codepoint, bucket);
+    for (std::size_t i = 0; i < layout.glyphs.size(); ++i) {
+        const PlacedGlyph& pg = layout.glyphs[i];
+        const AtlasGlyph& ag = AtlasGlyphAt(f, bucket, i);
         Vec2 p0 = pg.pen + ag.offset * k, p1 = p0 + ag.size * k;
         if (boxed) {
             lo = glm::min(lo, glm::min(p0, pg.pen - Vec2(0, descent)));
@@ -78,7 +103,7 @@ void Text::Draw(DrawContext& ctx, const ElementGeometry& g, float alpha) {
         render::UiVertex b{g.ToScreen({p1.x, p0.y}), {ag.uvMax.x, ag.uvMin.y}, c};
         render::UiVertex cc{g.ToScreen(p1), ag.uvMax, c};
         render::UiVertex d{g.ToScreen({p0.x, p1.y}), {ag.uvMin.x, ag.uvMax.y}, c};
-        verts.insert(verts.end(), {a, b, cc, a, cc, d});
+        for (const render::UiVertex& v : {a, b, cc, a, cc, d}) verts.push_back(v);
     }
     if (boxed && lo.x <= hi.x) {
         Color bg = backgroundColor;

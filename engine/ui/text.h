@@ -55,9 +55,24 @@ private:
         Rect rect;
         const Font* font = nullptr;
         TextLayout layout;
+        /// The atlas glyph of each laid-out glyph in `glyphBucket` (0: none yet), as far as drawn: a
+        /// glyph is looked up in its atlas once, and its entry (which stays put) read at every draw.
+        int glyphBucket = 0;
+        std::vector<const AtlasGlyph*> atlasGlyphs;
     };
     const TextLayout& LayoutForDraw(Font& font, const Rect& rect);
+    const AtlasGlyph& AtlasGlyphAt(Font& font, int bucket, std::size_t index);
     LaidOut _laidOut;
+
+    /// The font drawn with, kept while `font` names the same file in the same UI: finding it by name
+    /// is a search of the UI's fonts, and a text rarely changes its font.
+    struct ChosenFont {
+        const UiSystem* ui = nullptr;
+        std::string name;
+        Font* font = nullptr;
+    };
+    Font& FontToDraw(UiSystem& ui);
+    ChosenFont _chosenFont;
 };
 
 }  // namespace engine::ui

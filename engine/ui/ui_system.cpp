@@ -161,46 +161,63 @@ void UiSystem::WalkTree(SceneObject& object, const ElementGeometry& geometry, fl
     VisitChildren(object, geometry, alpha, blocks, visit);
 }
 
+void UiSystem::GatherCanvasOwners() {
+    _canvasOwners.clear();
+    for (const auto& ref : _canvases)
+        if (Canvas* c = ref.Get(); c && c->IsActiveAndEnabled()) _canvasOwners.push_back(&c->Owner());
+    std::sort(_canvasOwners.begin(), _canvasOwners.end());
+}
+
+bool UiSystem::IsRootCanvas(const Canvas& canvas) const {
+    for (const Transform* t = canvas.GetTransform().Parent(); t; t = t->Parent())
+        if (std::binary_search(_canvasOwners.begin(), _canvasOwners.end(), &t->Owner())) return false;
+    return true;
+}
+
 void UiSystem::ForEachGraphic(const Visitor& visit) {
-    struct Root {
-        Canvas* canvas;
-        float depth;
-        std::optional<ElementGeometry> geometry;
-    };
-    std::vector<Root> world, overlay;
+    // The kept lists are taken for this walk and handed back after it, so a visitor that walks again
+    // gets lists of its own.
+    std::vector<Root> world = std::move(_worldRoots), overlay = std::move(_overlayRoots);
+    std::vector<ElementGeometry> geometries = std::move(_rootGeometries);
+    world.clear();
+    overlay.clear();
+    geometries.clear();
     if (_canvasHoles > 0) CloseCanvasHoles();
     // A canvas is a root when no object above it carries an active canvas. Asked of every canvas each
     // frame (a health bar per unit), so the owners are gathered once instead of each canvas searching
     // every component of its parents.
-    _canvasOwners.clear();
-    for (const auto& ref : _canvases)
-        if (Canvas* c = ref.Get(); c && c->IsActiveAndEnabled()) _canvasOwners.insert(&c->Owner());
-    auto isRoot = [this](const Canvas& c) {
-        for (const Transform* t = c.GetTransform().Parent(); t; t = t->Parent())
-            if (_canvasOwners.count(&t->Owner())) return false;
-        return true;
-    };
+    GatherCanvasOwners();
     // The camera and the screen, read once for every canvas and text of the walk.
     const ScreenProjector projector(_world);
     const Vec2 screen = ScreenSize();
     const Vec2 reference = ReferenceResolution();
+    // Canvases mostly share one match setting (a crowd's health bars all have theirs), so the scale of
+    // the last one is kept for the next.
+    float scaleMatch = 0, scale = CanvasScale(screen, reference, scaleMatch);
     for (const auto& ref : _canvases) {
         Canvas* c = ref.Get();
-        if (!c || !c->IsActiveAndEnabled() || !isRoot(*c)) continue;
-        Root root{c, 0, {}};
-        root.geometry = c->RootGeometry(projector, screen, CanvasScale(screen, reference, c->matchWidthOrHeight),
-                                        root.depth);
-        (c->renderMode == CanvasRenderMode::WorldSpace ? world : overlay).push_back(std::move(root));
+        if (!c || !c->IsActiveAndEnabled() || !IsRootCanvas(*c)) continue;
+        if (c->matchWidthOrHeight != scaleMatch) {
+            scaleMatch = c->matchWidthOrHeight;
+            scale = CanvasScale(screen, reference, scaleMatch);
+        }
+        float depth = 0;
+        auto geometry = c->RootGeometry(projector, screen, scale, depth);
+        if (!geometry) continue;  // a world canvas off camera draws nothing
+        (c->renderMode == CanvasRenderMode::WorldSpace ? world : overlay).push_back({c, c->sortOrder, depth, geometries.size()});
+        geometries.push_back(*geometry);
     }
-    // Far world canvases first, so near health bars cover far ones.
-    std::stable_sort(world.begin(), world.end(), [](const Root& a, const Root& b) {
-        return a.canvas->sortOrder != b.canvas->sortOrder ? a.canvas->sortOrder < b.canvas->sortOrder : a.depth > b.depth;
+    // Far world canvases first, so near health bars cover far ones; the order gathered breaks ties,
+    // which keeps the sort stable without the buffer a stable sort allocates.
+    std::sort(world.begin(), world.end(), [](const Root& a, const Root& b) {
+        if (a.sortOrder != b.sortOrder) return a.sortOrder < b.sortOrder;
+        if (a.depth != b.depth) return a.depth > b.depth;
+        return a.geometry < b.geometry;
     });
-    std::stable_sort(overlay.begin(), overlay.end(),
-                     [](const Root& a, const Root& b) { return a.canvas->sortOrder < b.canvas->sortOrder; });
-    auto walkRoot = [&](const Root& r) {
-        if (r.geometry) WalkTree(r.canvas->Owner(), *r.geometry, 1.f, true, visit);
-    };
+    std::sort(overlay.begin(), overlay.end(), [](const Root& a, const Root& b) {
+        return a.sortOrder != b.sortOrder ? a.sortOrder < b.sortOrder : a.geometry < b.geometry;
+    });
+    auto walkRoot = [&](const Root& r) { WalkTree(r.canvas->Owner(), geometries[r.geometry], 1.f, true, visit); };
     for (const Root& r : world) walkRoot(r);
     const float overlayScale = CanvasScale(screen, reference, 0);
     // By index: drawing adds and removes no text.
@@ -210,6 +227,9 @@ void UiSystem::ForEachGraphic(const Visitor& visit) {
         if (auto g = t->Geometry(projector, overlayScale)) visit(*t, *g, 1.f, true);
     }
     for (const Root& r : overlay) walkRoot(r);
+    _worldRoots = std::move(world);
+    _overlayRoots = std::move(overlay);
+    _rootGeometries = std::move(geometries);
 }
 
 void UiSystem::Build(render::UiDrawList& list) {

@@ -5,7 +5,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <unordered_set>
 #include <vector>
 
 #include "engine/core/event.h"
@@ -100,7 +99,21 @@ private:
     std::vector<Ref<Canvas>> _canvases;
     std::size_t _canvasHoles = 0;
     void CloseCanvasHoles();
-    std::unordered_set<const SceneObject*> _canvasOwners;  // scratch of ForEachGraphic, kept for its capacity
+    /// Owners of the active canvases, sorted: scratch of ForEachGraphic, kept for its capacity.
+    std::vector<const SceneObject*> _canvasOwners;
+    void GatherCanvasOwners();
+    bool IsRootCanvas(const Canvas& canvas) const;
+    /// A root canvas drawn this walk: where it sorts, and its geometry in the walk's list of them (in
+    /// the order gathered, so the place also breaks sort ties). Kept small: the roots are sorted.
+    struct Root {
+        Canvas* canvas;
+        int sortOrder;
+        float depth;
+        std::size_t geometry;
+    };
+    // Scratch of ForEachGraphic, kept for their capacity.
+    std::vector<Root> _worldRoots, _overlayRoots;
+    std::vector<ElementGeometry> _rootGeometries;
     std::vector<Ref<WorldText>> _worldTexts;
     std::map<std::string, std::shared_ptr<Font>> _fonts;
     SpriteLibrary _sprites;

@@ -7,6 +7,7 @@
 #include "engine/render/ui_draw_list.h"
 #include "engine/tween/tween_manager.h"
 #include "engine/ui/canvas_group.h"
+#include "engine/ui/font.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
 #include "engine/ui/ui_tweens.h"
@@ -134,6 +135,46 @@ TEST(UiDraw, TextDrawnAgainShowsWhatChangedSinceTheLastFrame) {
     EXPECT_GT(Bounds(drawn()).Size().x, Bounds(first).Size().x * 1.5f);
     rt.sizeDelta = {100, 200};  // too narrow for the line: wrapped, taller
     EXPECT_GT(Bounds(drawn()).Size().y, 150);
+    // Smaller on screen, the same layout: glyphs of a smaller atlas, still a quarter of the size.
+    const auto big = drawn();
+    rt.Owner().GetTransform().SetLocalScale({0.25f, 0.25f, 1});
+    const auto small = drawn();
+    EXPECT_NE(small.texture, big.texture);
+    EXPECT_NEAR(Bounds(small).Size().x, Bounds(big).Size().x * 0.25f, Bounds(big).Size().x * 0.05f);
+    const auto dejaVu = small.texture;
+    text->font = "fonts/none.ttf";  // the built-in font, after a warning
+    EXPECT_NE(drawn().texture, dejaVu);
+    text->font = "";
+    EXPECT_EQ(drawn().texture, dejaVu);
+}
+
+TEST(UiDraw, TextFollowsItsGlyphsWhenAnotherTextGrowsTheAtlas) {
+    uitest::UiFixture f;
+    auto label = [&](const std::string& name, Vec2 position, const std::string& value) {
+        auto& rt = f.Element(name, nullptr, {0, 0}, {0, 0}, {0, 0}, position, {4000, 100});
+        auto* text = rt.Owner().AddComponent<Text>();
+        text->fontSize = 12;
+        text->wrap = false;
+        text->SetText(value);
+    };
+    label("Number", {0, 0}, "12");
+    f.tw.Step();
+    auto& list = f.tw.world.Service<UiDrawList>();
+    const Vec2 uvBefore = list.commands.at(0).vertices.front().uv;
+    // Latin and Cyrillic letters enough to fill the atlas of that size, which grows and moves every glyph.
+    std::string many;
+    auto append = [&](char32_t cp) {  // UTF-8 of a code point below U+0800
+        many += static_cast<char>(0xC0 | (cp >> 6));
+        many += static_cast<char>(0x80 | (cp & 0x3F));
+    };
+    for (char32_t cp = 0x100; cp < 0x250; ++cp) append(cp);
+    for (char32_t cp = 0x400; cp < 0x500; ++cp) append(cp);
+    label("Letters", {0, 200}, many);
+    f.tw.Step();
+    auto& font = f.ui.GetFont("");
+    const Vec2 uvNow = font.Glyph(U'1', engine::ui::Font::BucketFor(12)).uvMin;
+    ASSERT_NE(uvNow, uvBefore) << "the atlas did not grow";
+    EXPECT_EQ(list.commands.at(0).vertices.front().uv, uvNow);
 }
 
 TEST(UiDraw, MissingFontAndSpriteWarnAndFallBack) {
