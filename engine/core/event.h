@@ -76,10 +76,14 @@ public:
     void Raise(Args... args) {
         if (_slots.empty()) return;
         ++_raising;
-        // Iterate a snapshot so listeners may change the list; removed slots are skipped.
-        std::vector<std::shared_ptr<Slot>> snapshot = _slots;
-        for (auto& slot : snapshot)
-            if (slot->state->connected) slot->fn(args...);
+        // While raising, the list only grows (Compact waits), so the listeners connected before the
+        // raise are the first `count`, each alive where it stands; removed ones are skipped. By index:
+        // a listener that connects another may move the list.
+        const std::size_t count = _slots.size();
+        for (std::size_t i = 0; i < count; ++i) {
+            Slot& slot = *_slots[i];
+            if (slot.state->connected) slot.fn(args...);
+        }
         --_raising;
         Compact();
     }

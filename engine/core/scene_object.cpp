@@ -15,7 +15,10 @@ void SceneObject::Attach(std::unique_ptr<Component> component, const TypeInfo* t
     c._owner = this;
     c._type = type ? type : TypeRegistry::Find(std::type_index(typeid(c)));
     _components.push_back(std::move(component));
-    if (c.ListensToContacts()) _contactListeners.push_back(&c);
+    if (c.ListensToContacts()) {
+        _contactListeners.push_back(&c);
+        _contactHooks |= c._contactHooks;
+    }
     _world.UpdateActivity(c);
 }
 

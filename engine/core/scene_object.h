@@ -105,6 +105,9 @@ public:
     /// Those of Components() that override a contact hook, in the same order (contact delivery walks
     /// these rather than every component of the object for every pair in every step).
     const std::vector<Component*>& ContactListeners() const { return _contactListeners; }
+    /// Whether any of ContactListeners() overrides that hook (until a destroyed one leaves the list,
+    /// its hooks still count: delivery passes over it all the same).
+    bool HasContactHook(ContactHook hook) const { return _contactHooks & static_cast<std::uint8_t>(hook); }
 
     /// Internal: called when the parent changed, so active-in-hierarchy may differ.
     void OnHierarchyActivityMayHaveChanged(bool wasActiveInHierarchy);
@@ -143,6 +146,7 @@ private:
     Transform _transform;
     std::vector<std::unique_ptr<Component>> _components;
     std::vector<Component*> _contactListeners;  // those of _components that override a contact hook
+    std::uint8_t _contactHooks = 0;             // the hooks they override, together
 };
 
 template <class T>

@@ -379,7 +379,10 @@ void World::CompactLists() {
                 _graveyard.push_back(std::move(o));
                 continue;
             }
-            std::erase_if(o->_contactListeners, [](const Component* c) { return c->_destroyed; });
+            if (std::erase_if(o->_contactListeners, [](const Component* c) { return c->_destroyed; })) {
+                o->_contactHooks = 0;
+                for (const Component* c : o->_contactListeners) o->_contactHooks |= c->_contactHooks;
+            }
             std::erase_if(o->_components, [](const std::unique_ptr<Component>& c) { return c->_destroyed; });
         }
         std::erase_if(s->_objects, [](const std::unique_ptr<SceneObject>& o) { return !o; });

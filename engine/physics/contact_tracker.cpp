@@ -29,11 +29,8 @@ std::array<SceneObject*, 2> TargetObjects(Collider& self) {
 /// bodies, the floor; and a turret's range hears enters and exits, not the stays of all it holds), so
 /// the pair's side need not be built or walked.
 bool AnyListener(Collider& self, ContactHook hook) {
-    for (SceneObject* o : TargetObjects(self)) {
-        if (!o) continue;
-        for (const Component* c : o->ContactListeners())
-            if (c->HasContactHook(hook)) return true;
-    }
+    for (SceneObject* o : TargetObjects(self))
+        if (o && o->HasContactHook(hook)) return true;
     return false;
 }
 

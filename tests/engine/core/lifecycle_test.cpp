@@ -270,13 +270,19 @@ TEST_F(LifecycleTest, AnObjectKnowsWhichOfItsComponentsListenToContacts) {
     auto* alsoHears = o.AddComponent<HearsTriggersPrivately>();
     EXPECT_TRUE(o.HasContactListeners());
     EXPECT_EQ(o.ContactListeners(), (std::vector<Component*>{hears, alsoHears}));
+    EXPECT_TRUE(o.HasContactHook(ContactHook::CollisionExit));
+    EXPECT_TRUE(o.HasContactHook(ContactHook::TriggerStay));
+    EXPECT_FALSE(o.HasContactHook(ContactHook::CollisionEnter));
     tw.world.DestroyNow(*hears);
     tw.Step();
     EXPECT_TRUE(o.HasContactListeners()) << "one listener is left";
     EXPECT_EQ(o.ContactListeners(), (std::vector<Component*>{alsoHears}));
+    EXPECT_FALSE(o.HasContactHook(ContactHook::CollisionExit)) << "the hooks of the one that left go with it";
+    EXPECT_TRUE(o.HasContactHook(ContactHook::TriggerStay));
     tw.world.DestroyNow(*alsoHears);
     tw.Step();
     EXPECT_FALSE(o.HasContactListeners());
+    EXPECT_FALSE(o.HasContactHook(ContactHook::TriggerStay));
     EXPECT_TRUE(o.ContactListeners().empty());
 }
 
