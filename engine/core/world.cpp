@@ -449,19 +449,25 @@ void World::StopRoutinesOf(Component& owner) {
         if (r->owner == &owner) r->stopRequested = true;
 }
 
-void World::Resume(const std::shared_ptr<detail::RoutineState>& state) {
-    if (state->done || state->stopRequested || !state->handle) return;
-    state->running = true;
-    state->handle.resume();
-    state->running = false;
-    if (state->handle.done()) state->done = true;
+namespace {
+void ResumeState(detail::RoutineState& state) {
+    if (state.done || state.stopRequested || !state.handle) return;
+    state.running = true;
+    state.handle.resume();
+    state.running = false;
+    if (state.handle.done()) state.done = true;
 }
+}  // namespace
+
+void World::Resume(const std::shared_ptr<detail::RoutineState>& state) { ResumeState(*state); }
 
 void World::ResumeRoutines(bool physicsPhase) {
     const std::size_t n = _routines.size();
     const std::int64_t frame = _time._frameCount;
     for (std::size_t i = 0; i < n; ++i) {
-        std::shared_ptr<detail::RoutineState> r = _routines[i];
+        // Only CompactLists drops states from the list, so the one at i outlives its resume even when
+        // the routine starts others (which may move the list); no reference count to pay per routine.
+        detail::RoutineState* r = _routines[i].get();
         if (r->done || r->stopRequested || r->running) continue;
         auto& p = r->handle.promise();
         bool ready = false;
@@ -477,7 +483,7 @@ void World::ResumeRoutines(bool physicsPhase) {
         }
         if (ready) {
             p.kind = WaitKind::None;
-            Resume(r);
+            ResumeState(*r);
         }
     }
 }

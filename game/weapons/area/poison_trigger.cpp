@@ -35,14 +35,27 @@ void PoisonTrigger::OnDestroyed() { _killed.Disconnect(); }
 
 void PoisonTrigger::OnTriggerStay(engine::physics::Collider& other) {
     if (!_healthController || !other.Owner().CompareTag("Poison")) return;
-    auto* area = other.Owner().GetComponentInParent<PoisonArea>();
+    auto* area = AreaOf(other);
     if (!area || !area->CoversNear(GetTransform().Position(), other)) return;
     const engine::Time& time = GetWorld().GetTime();
     const double now = time.GameTimeExact();
     const bool fresh = _touching.Get() != area || now - _lastTouchTime > kContactGapSteps * time.FixedDeltaTime();
-    _touching.Reset(area);
+    if (_touching.Get() != area) _touching.Reset(area);
     _lastTouchTime = now;
     if (fresh) Poison(*area);
+}
+
+PoisonArea* PoisonTrigger::AreaOf(engine::physics::Collider& poison) {
+    // A unit stands in the same few span boxes for many steps; each span's area is looked up once
+    // while both live (the boxes stay children of their area for good).
+    for (KnownSpan& known : _knownSpans)
+        if (known.span.Get() == &poison && known.area) return known.area.Get();
+    PoisonArea* area = poison.Owner().GetComponentInParent<PoisonArea>();
+    if (area) {
+        _knownSpans[_nextKnownSpan] = {engine::Ref<engine::physics::Collider>(&poison), engine::Ref<PoisonArea>(area)};
+        _nextKnownSpan = (_nextKnownSpan + 1) % _knownSpans.size();
+    }
+    return area;
 }
 
 void PoisonTrigger::Poison(PoisonArea& area) {

@@ -1,10 +1,16 @@
 #pragma once
+#include <array>
+#include <cstddef>
+
 #include "engine/core/component.h"
 #include "engine/core/event.h"
 #include "engine/core/ref.h"
 #include "engine/core/scene_event.h"
 
 class PoisonArea;
+namespace engine::physics {
+class Collider;
+}
 namespace Vortanix {
 class HealthController;
 }
@@ -23,6 +29,15 @@ public:
 
 private:
     void Poison(PoisonArea& area);
+    /// The area a poison collider belongs to (on it or a parent), remembered for the last few spans.
+    PoisonArea* AreaOf(engine::physics::Collider& poison);
+
+    struct KnownSpan {
+        engine::Ref<engine::physics::Collider> span;
+        engine::Ref<PoisonArea> area;
+    };
+    std::array<KnownSpan, 4> _knownSpans;
+    std::size_t _nextKnownSpan = 0;
 
     engine::Ref<Vortanix::HealthController> _healthController;
     engine::Ref<PoisonArea> _touching;

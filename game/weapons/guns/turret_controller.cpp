@@ -3,6 +3,8 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cmath>
 
 #include "engine/core/layers.h"
@@ -29,6 +31,14 @@ using engine::Vec3;
 HealthController* FindHealth(engine::SceneObject& object) {
     if (auto* h = object.GetComponentInChildren<HealthController>()) return h;
     return object.GetComponentInParent<HealthController>();
+}
+
+/// Higher priority first, then nearer first, as one number: the priority flipped into the high half,
+/// the distance's bits (a distance is never negative, and the bits of such floats order as the
+/// floats do) in the low half.
+std::uint64_t RankKey(int priority, float distance) {
+    const std::uint32_t first = ~(static_cast<std::uint32_t>(priority) ^ 0x80000000u);
+    return (static_cast<std::uint64_t>(first) << 32) | std::bit_cast<std::uint32_t>(distance);
 }
 
 float MaxAxis(Vec3 v) { return std::max({std::abs(v.x), std::abs(v.y), std::abs(v.z)}); }
@@ -136,22 +146,22 @@ const std::vector<HealthController*>& TurretController::GetTargets() {
     if (_targetsInRange.empty()) return _ranked;
     const Vec3 from = GetTransform().Position();
     _scratch.clear();
+    _scratchTargets.clear();
     for (std::size_t i = 0; i < _targetsInRange.size(); ++i) {
         HealthController* target = _targetsInRange[i].Get();
         if (target->health <= 0) continue;
         // The unit's Enemy, found when it came into range (GetPriority's search, a few hundred times a
         // frame, was a good part of the turrets' frame).
         const Enemy* enemy = _enemiesInRange[i].Get();
-        _scratch.push_back(
-            {target, enemy ? enemy->priority : 0, glm::distance(from, target->GetTransform().Position()), _scratch.size()});
+        const float distance = glm::distance(from, target->GetTransform().Position());
+        _scratch.push_back({RankKey(enemy ? enemy->priority : 0, distance), static_cast<std::uint32_t>(_scratchTargets.size())});
+        _scratchTargets.push_back(target);
     }
     // The order in range breaks ties, as a stable sort would, without the buffer one takes per call.
     std::sort(_scratch.begin(), _scratch.end(), [](const Ranked& a, const Ranked& b) {
-        if (a.priority != b.priority) return a.priority > b.priority;
-        if (a.distance != b.distance) return a.distance < b.distance;
-        return a.order < b.order;
+        return a.key != b.key ? a.key < b.key : a.order < b.order;
     });
-    for (const Ranked& r : _scratch) _ranked.push_back(r.target);
+    for (const Ranked& r : _scratch) _ranked.push_back(_scratchTargets[r.order]);
     return _ranked;
 }
 

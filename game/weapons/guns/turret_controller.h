@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -91,12 +92,11 @@ private:
     std::vector<engine::Quat> _modelRestRotations;
     std::vector<HealthController*> _ranked;
     struct Ranked {
-        HealthController* target;
-        int priority;
-        float distance;
-        std::size_t order;  // place in range: ties keep it
+        std::uint64_t key;    // priority and distance (RankKey)
+        std::uint32_t order;  // place among the living in range: ties keep it; index into _scratchTargets
     };
     std::vector<Ranked> _scratch;
+    std::vector<HealthController*> _scratchTargets;
     bool _destroyed = false;
     std::vector<engine::Connection> _connections;
 };
