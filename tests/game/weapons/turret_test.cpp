@@ -1,5 +1,8 @@
 // The turret's sphere, its ranking, its aim and its end.
 #include <cmath>
+#include <limits>
+#include <map>
+#include <string>
 
 #include "engine/core/layers.h"
 #include "game/enemies/base/wave_gun_parameters.h"
@@ -36,6 +39,49 @@ TEST_F(TurretTest, RanksByPriorityFirstThenDistance) {
     EXPECT_EQ(g.gun->ActiveTargets[0], boss);
     EXPECT_TRUE(g.gun->IsFiring());
     (void)outside;
+}
+
+TEST_F(TurretTest, RanksAnyPriorityAndKeepsTheOrderOfEntryBetweenEqualKeys) {
+    Gun g = MakeGun(Vec3(0), [](GunController& gun) { gun.bulletParameters.aimRange = 30; });
+    struct Case {
+        const char* name;
+        Vec3 position;
+        int priority;
+    };
+    // Priorities across the whole int range, a negative one below a unit without an Enemy (0), and
+    // two pairs at the very same distance and priority.
+    const std::vector<Case> cases = {
+        {"lowest", Vec3(0, 0, 2), std::numeric_limits<int>::min()},
+        {"negative", Vec3(0, 0, 3), -3},
+        {"highest", Vec3(0, 0, 25), std::numeric_limits<int>::max()},
+        {"tie east", Vec3(6, 0, 0), 4},
+        {"tie north", Vec3(0, 0, 6), 4},
+        {"zero tie west", Vec3(-7, 0, 0), 0},
+        {"zero tie south", Vec3(0, 0, -7), 0},
+    };
+    std::map<std::string, HealthController*> byName;
+    for (const Case& c : cases) {
+        HealthController* t = MakeTarget(c.name, c.position, 30, 0);
+        t->GetComponent<Vortanix::Enemy>()->priority = c.priority;
+        byName[c.name] = t;
+    }
+    HealthController* car = MakeTarget("no Enemy", Vec3(0, 0, 1));
+    Step(3);
+    ASSERT_EQ(g.turret->NumberOfTargets(), 8);
+    auto entered = [&](const char* a, const char* b) {
+        for (const auto& t : g.turret->TargetsInRange()) {
+            if (t == byName[a]) return std::vector<HealthController*>{byName[a], byName[b]};
+            if (t == byName[b]) return std::vector<HealthController*>{byName[b], byName[a]};
+        }
+        return std::vector<HealthController*>{};
+    };
+    std::vector<HealthController*> expected{byName["highest"]};
+    for (HealthController* t : entered("tie east", "tie north")) expected.push_back(t);
+    expected.push_back(car);
+    for (HealthController* t : entered("zero tie west", "zero tie south")) expected.push_back(t);
+    expected.push_back(byName["negative"]);
+    expected.push_back(byName["lowest"]);
+    EXPECT_EQ(g.turret->GetTargets(), expected);
 }
 
 TEST_F(TurretTest, FiringStopsWhenTheLastTargetDiesLeavesOrIsGone) {
