@@ -41,6 +41,25 @@ std::uint64_t RankKey(int priority, float distance) {
     return (static_cast<std::uint64_t>(first) << 32) | std::bit_cast<std::uint32_t>(distance);
 }
 
+/// Sorts nearly sorted keys in place: insertion while few moves are needed, else a full sort.
+template <class T>
+void SortRanked(std::vector<T>& items) {
+    auto before = [](const T& a, const T& b) { return a.key != b.key ? a.key < b.key : a.order < b.order; };
+    std::size_t moves = 0;
+    const std::size_t budget = 8 * items.size() + 16;
+    for (std::size_t i = 1; i < items.size(); ++i) {
+        const T item = items[i];
+        std::size_t j = i;
+        for (; j > 0 && before(item, items[j - 1]); --j) items[j] = items[j - 1];
+        items[j] = item;
+        moves += i - j;
+        if (moves > budget) {
+            std::sort(items.begin(), items.end(), before);
+            return;
+        }
+    }
+}
+
 float MaxAxis(Vec3 v) { return std::max({std::abs(v.x), std::abs(v.y), std::abs(v.z)}); }
 
 Quat Nlerp(Quat from, Quat to, float t) {
@@ -109,6 +128,7 @@ void TurretController::HandleEnter(engine::SceneObject& other) {
     if (!health) return;
     for (const auto& t : _targetsInRange)
         if (t == health) return;
+    _rankOrder.push_back(static_cast<std::uint32_t>(_targetsInRange.size()));
     _targetsInRange.emplace_back(health);
     _enemiesInRange.emplace_back(health->GetComponent<Enemy>());
 }
@@ -121,9 +141,18 @@ void TurretController::HandleExit(engine::SceneObject& other) {
 
 template <class Pred>
 void TurretController::EraseTargets(Pred gone) {
+    constexpr std::uint32_t kGone = ~0u;
     std::size_t kept = 0;
-    for (std::size_t i = 0; i < _targetsInRange.size(); ++i) {
-        if (gone(_targetsInRange[i])) continue;
+    while (kept < _targetsInRange.size() && !gone(_targetsInRange[kept])) ++kept;
+    if (kept == _targetsInRange.size()) return;
+    _newPlace.resize(kept);
+    for (std::size_t i = 0; i < kept; ++i) _newPlace[i] = static_cast<std::uint32_t>(i);
+    for (std::size_t i = kept; i < _targetsInRange.size(); ++i) {
+        if (gone(_targetsInRange[i])) {
+            _newPlace.push_back(kGone);
+            continue;
+        }
+        _newPlace.push_back(static_cast<std::uint32_t>(kept));
         if (kept != i) {
             _targetsInRange[kept] = std::move(_targetsInRange[i]);
             _enemiesInRange[kept] = std::move(_enemiesInRange[i]);
@@ -132,6 +161,10 @@ void TurretController::EraseTargets(Pred gone) {
     }
     _targetsInRange.resize(kept);
     _enemiesInRange.resize(kept);
+    std::size_t ranked = 0;
+    for (std::uint32_t place : _rankOrder)
+        if (_newPlace[place] != kGone) _rankOrder[ranked++] = _newPlace[place];
+    _rankOrder.resize(ranked);
 }
 
 int TurretController::GetPriority(const HealthController& target) {
@@ -145,23 +178,29 @@ const std::vector<HealthController*>& TurretController::GetTargets() {
     EraseTargets([](const engine::Ref<HealthController>& t) { return !t; });
     if (_targetsInRange.empty()) return _ranked;
     const Vec3 from = GetTransform().Position();
+    // Built in the last frame's ranking, which mostly still holds, so an insertion sort has little to
+    // do; the keys are all different (the place in range breaks ties), so any sort gives this order.
     _scratch.clear();
-    _scratchTargets.clear();
-    for (std::size_t i = 0; i < _targetsInRange.size(); ++i) {
+    _unranked.clear();
+    for (std::uint32_t i : _rankOrder) {
         HealthController* target = _targetsInRange[i].Get();
-        if (target->health <= 0) continue;
+        if (target->health <= 0) {
+            _unranked.push_back(i);
+            continue;
+        }
         // The unit's Enemy, found when it came into range (GetPriority's search, a few hundred times a
         // frame, was a good part of the turrets' frame).
         const Enemy* enemy = _enemiesInRange[i].Get();
         const float distance = glm::distance(from, target->GetTransform().Position());
-        _scratch.push_back({RankKey(enemy ? enemy->priority : 0, distance), static_cast<std::uint32_t>(_scratchTargets.size())});
-        _scratchTargets.push_back(target);
+        _scratch.push_back({RankKey(enemy ? enemy->priority : 0, distance), i});
     }
-    // The order in range breaks ties, as a stable sort would, without the buffer one takes per call.
-    std::sort(_scratch.begin(), _scratch.end(), [](const Ranked& a, const Ranked& b) {
-        return a.key != b.key ? a.key < b.key : a.order < b.order;
-    });
-    for (const Ranked& r : _scratch) _ranked.push_back(_scratchTargets[r.order]);
+    SortRanked(_scratch);
+    _rankOrder.clear();
+    for (const Ranked& r : _scratch) {
+        _ranked.push_back(_targetsInRange[r.order].Get());
+        _rankOrder.push_back(r.order);
+    }
+    _rankOrder.insert(_rankOrder.end(), _unranked.begin(), _unranked.end());
     return _ranked;
 }
 

@@ -93,10 +93,13 @@ private:
     std::vector<HealthController*> _ranked;
     struct Ranked {
         std::uint64_t key;    // priority and distance (RankKey)
-        std::uint32_t order;  // place among the living in range: ties keep it; index into _scratchTargets
+        std::uint32_t order;  // place in range: ties keep it
     };
     std::vector<Ranked> _scratch;
-    std::vector<HealthController*> _scratchTargets;
+    /// Every place in range, the living in the last ranking's order first, then the rest.
+    std::vector<std::uint32_t> _rankOrder;
+    std::vector<std::uint32_t> _unranked;
+    std::vector<std::uint32_t> _newPlace;  // EraseTargets: old place -> new place
     bool _destroyed = false;
     std::vector<engine::Connection> _connections;
 };
