@@ -55,6 +55,40 @@ void ForTargets(Collider& self, const Ref<Collider>& a, const Ref<Collider>& b, 
     }
 }
 
+/// Bits needed to write `v`.
+int BitWidth(std::uint64_t v) { return v == 0 ? 0 : 64 - __builtin_clzll(v); }
+
+/// Sorts `words` by their bits [lowBit, highBit), stably: the words come in the order of their low
+/// bits, so those need no pass. Eight bits a pass, each counted in one read of the words up front, and
+/// a pass whose digit all words share is skipped.
+void RadixSort(std::vector<std::uint64_t>& words, std::vector<std::uint64_t>& scratch, int lowBit, int highBit) {
+    constexpr int kDigitBits = 8;
+    constexpr int kBuckets = 1 << kDigitBits;
+    const int passes = (highBit - lowBit + kDigitBits - 1) / kDigitBits;
+    if (passes <= 0 || words.size() < 2) return;
+    if (words.size() < 64) {  // too few for the counting to pay
+        std::sort(words.begin(), words.end());
+        return;
+    }
+    std::array<std::array<std::uint32_t, kBuckets>, 64 / kDigitBits> counts{};
+    for (std::uint64_t w : words)
+        for (int p = 0; p < passes; ++p) ++counts[p][(w >> (lowBit + p * kDigitBits)) & (kBuckets - 1)];
+    scratch.resize(words.size());
+    for (int p = 0; p < passes; ++p) {
+        const int shift = lowBit + p * kDigitBits;
+        auto& count = counts[p];
+        if (count[(words[0] >> shift) & (kBuckets - 1)] == words.size()) continue;  // one digit for all
+        std::uint32_t start = 0;
+        for (auto& c : count) {
+            const std::uint32_t n = c;
+            c = start;
+            start += n;
+        }
+        for (std::uint64_t w : words) scratch[count[(w >> shift) & (kBuckets - 1)]++] = w;
+        words.swap(scratch);
+    }
+}
+
 }  // namespace
 
 void ContactTracker::Gather(btCollisionDispatcher& dispatcher, const std::vector<Touch>& touches,
@@ -115,7 +149,19 @@ void ContactTracker::Gather(btCollisionDispatcher& dispatcher, const std::vector
     if (sorted) return;
     std::vector<std::uint32_t>& order = _order;
     order.clear();
-    if (highest < (std::uint64_t{1} << 32)) {
+    const int serialBits = BitWidth(highest);
+    const int indexBits = BitWidth(out.size());
+    if (2 * serialBits + indexBits <= 64) {
+        // Both serials and the pair's place in one word: the words sort by key, ties in the order
+        // gathered, and a radix sort of them does not compare at all.
+        std::vector<std::uint64_t>& words = _words;
+        words.clear();
+        for (std::uint64_t i = 0; i < out.size(); ++i)
+            words.push_back(((out[i].key.first << serialBits | out[i].key.second) << indexBits) | i);
+        RadixSort(words, _wordScratch, indexBits, indexBits + 2 * serialBits);
+        const std::uint64_t indexMask = (std::uint64_t{1} << indexBits) - 1;
+        for (std::uint64_t w : words) order.push_back(static_cast<std::uint32_t>(w & indexMask));
+    } else if (highest < (std::uint64_t{1} << 32)) {
         // Both serials in one word sort in the same order, and a third as fast as the pair of words.
         std::vector<std::pair<std::uint64_t, std::uint32_t>>& packed = _packed;
         packed.clear();

@@ -100,7 +100,11 @@ private:
     void FinishNarrow();
     void DestroyNarrow(NarrowPair& pair);
     static void SensorBox(const btCollisionObject& o, btVector3& min, btVector3& max);
-    static bool Meet(const Box& a, const Box& b);
+    static bool Meet(const Box& a, const Box& b) {
+        // Along x the sweep has seen them meet.
+        return a.minY <= b.maxY && b.minY <= a.maxY && a.minZ <= b.maxZ && b.minZ <= a.maxZ &&
+               (a.layerBits & b.collideMask) != 0 && (b.layerBits & a.collideMask) != 0;
+    }
     /// Calls Consider for every box of `active` on a layer in `box`'s mask that meets `box` (`box`
     /// being the sensor when `boxIsSensor`), passed boxes dropped on the way.
     void MeetActive(Active& active, const Box& box, bool boxIsSensor, btCollisionWorld& world);
