@@ -94,6 +94,7 @@ void RadixSort(std::vector<std::uint64_t>& words, std::vector<std::uint64_t>& sc
 void ContactTracker::Gather(btCollisionDispatcher& dispatcher, const std::vector<Touch>& touches,
                             std::vector<Pair>& out) {
     out.clear();
+    _gathered.clear();
     auto open = [&](Collider* c0, Collider* c1, bool& swapped) -> Pair& {
         swapped = c1->Serial() < c0->Serial();
         Collider* a = swapped ? c1 : c0;
@@ -130,7 +131,9 @@ void ContactTracker::Gather(btCollisionDispatcher& dispatcher, const std::vector
             cp.otherCollider = pair.rawB;
             cp.point = FromBt(swap ? p.getPositionWorldOnA() : p.getPositionWorldOnB());
             cp.normal = swap ? -normal : normal;
-            pair.points.push_back(cp);
+            if (pair.pointCount == 0) pair.firstPoint = static_cast<std::uint32_t>(_gathered.size());
+            _gathered.push_back(cp);
+            ++pair.pointCount;
         }
     }
     for (const Touch& t : touches) {
@@ -146,7 +149,10 @@ void ContactTracker::Gather(btCollisionDispatcher& dispatcher, const std::vector
         if (i > 0 && !(out[i - 1].key < out[i].key)) sorted = false;
         highest = std::max(highest, out[i].key.second);  // the larger serial of each pair
     }
-    if (sorted) return;
+    if (sorted) {
+        std::swap(_points, _gathered);
+        return;
+    }
     std::vector<std::uint32_t>& order = _order;
     order.clear();
     const int serialBits = BitWidth(highest);
@@ -179,14 +185,19 @@ void ContactTracker::Gather(btCollisionDispatcher& dispatcher, const std::vector
     std::vector<Pair>& merged = _merged;
     merged.clear();
     merged.reserve(out.size());
+    _points.clear();
     for (std::uint32_t index : order) {
         Pair& from = out[index];
-        if (!merged.empty() && merged.back().key == from.key) {
-            auto& into = merged.back().points;
-            into.insert(into.end(), from.points.begin(), from.points.end());
-            continue;
+        // The pair's points follow on from those of its earlier runs, in the order gathered.
+        const auto first = _gathered.begin() + from.firstPoint;
+        const std::uint32_t count = from.pointCount;
+        if (merged.empty() || merged.back().key != from.key) {
+            merged.push_back(std::move(from));
+            merged.back().firstPoint = static_cast<std::uint32_t>(_points.size());
+            merged.back().pointCount = 0;
         }
-        merged.push_back(std::move(from));
+        _points.insert(_points.end(), first, first + count);
+        merged.back().pointCount += count;
     }
     std::swap(out, merged);
     merged.clear();
@@ -209,7 +220,7 @@ void ContactTracker::Update(btCollisionDispatcher& dispatcher, const std::vector
     auto exit = [&](Pair& old) {
         if (old.closed) return;  // its exit went out when a collider left (Forget)
         Unlink(old);
-        events.push_back({Phase::Exit, 0, std::move(old.a), std::move(old.b), old.trigger, {}});
+        events.push_back({Phase::Exit, 0, std::move(old.a), std::move(old.b), old.trigger});
     };
     auto old = _pairs.begin();
     for (std::size_t i = 0; i < current.size(); ++i) {
@@ -228,8 +239,7 @@ void ContactTracker::Update(btCollisionDispatcher& dispatcher, const std::vector
             ++pair.rawA->_openContacts;
             ++pair.rawB->_openContacts;
         }
-        events.push_back({existed ? Phase::Stay : Phase::Enter, i, {}, {}, pair.trigger, std::move(pair.points)});
-        pair.points.clear();
+        events.push_back({existed ? Phase::Stay : Phase::Enter, i, {}, {}, pair.trigger});
         pair.rawA = pair.rawB = nullptr;
     }
     while (old != _pairs.end()) exit(*old++);
@@ -244,6 +254,7 @@ void ContactTracker::Update(btCollisionDispatcher& dispatcher, const std::vector
     for (auto& e : events) {
         const Ref<Collider>* a = &e.a;
         const Ref<Collider>* b = &e.b;
+        std::span<const ContactPoint> points;
         if (e.phase != Phase::Exit) {
             // A handler earlier in this pass may have taken a collider out: its exit went out then,
             // and its pairs were closed where they stand.
@@ -251,9 +262,10 @@ void ContactTracker::Update(btCollisionDispatcher& dispatcher, const std::vector
             if (pair.closed) continue;
             a = &pair.a;
             b = &pair.b;
+            points = std::span<const ContactPoint>(_points).subspan(pair.firstPoint, pair.pointCount);
         }
         if (!*a || !*b) continue;
-        Deliver(e.phase, *a, *b, e.trigger, e.points);
+        Deliver(e.phase, *a, *b, e.trigger, points);
     }
     events.clear();
 }
@@ -282,7 +294,7 @@ void ContactTracker::Forget(Collider& c) {
 }
 
 void ContactTracker::Deliver(Phase phase, const Ref<Collider>& ga, const Ref<Collider>& gb, bool trigger,
-                             const std::vector<ContactPoint>& pointsOfA) {
+                             std::span<const ContactPoint> pointsOfA) {
     Collider& a = *ga.Get();
     Collider& b = *gb.Get();
     // Whether each side listens, found once: only a handler that ran can have changed the other side's
