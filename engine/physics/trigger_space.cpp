@@ -220,7 +220,9 @@ void TriggerSpace::Consider(int sensor, int other, btCollisionWorld& world) {
     const bool aFirst = a.arrival < b.arrival;
     const int first = aFirst ? sensor : other;
     const int second = aFirst ? other : sensor;
-    if (TriggerTouches(_slots[first].object, _slots[second].object, _touches)) return;
+    if (TriggerTouches(_slots[first].object, _slots[second].object, _touches, &_slots[first].parts,
+                       &_slots[second].parts, _step))
+        return;
     Narrow(first, second, world);
 }
 

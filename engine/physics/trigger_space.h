@@ -10,6 +10,7 @@
 
 #include "engine/physics/contact_tracker.h"
 #include "engine/physics/pair_rules.h"
+#include "engine/physics/trigger_touch.h"
 
 namespace engine::physics {
 
@@ -58,6 +59,7 @@ private:
         ObjectInfo info;
         bool heard = false;  // Heard(info), as of step heardStep
         std::uint64_t heardStep = 0;
+        PartFrames parts;  // its body's parts' frames, for the exact touch tests
     };
     /// What the sweep reads of an object, packed: its box and layers.
     struct Box {
