@@ -29,9 +29,10 @@ std::array<SceneObject*, 2> TargetObjects(Collider& self) {
 /// bodies, the floor; and a turret's range hears enters and exits, not the stays of all it holds), so
 /// the pair's side need not be built or walked.
 bool AnyListener(Collider& self, ContactHook hook) {
-    for (SceneObject* o : TargetObjects(self))
-        if (o && o->HasContactHook(hook)) return true;
-    return false;
+    // The collider's own object first: when it listens, the body need not be looked up.
+    if (self.Owner().HasContactHook(hook)) return true;
+    const Rigidbody* body = self.AttachedRigidbody();
+    return body && &body->Owner() != &self.Owner() && body->Owner().HasContactHook(hook);
 }
 
 /// Calls `fn` on every live component of the collider's object and, when different, of its body's
