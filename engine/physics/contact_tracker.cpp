@@ -29,9 +29,10 @@ std::array<SceneObject*, 2> TargetObjects(Collider& self) {
 /// bodies, the floor; and a turret's range hears enters and exits, not the stays of all it holds), so
 /// the pair's side need not be built or walked.
 bool AnyListener(Collider& self, ContactHook hook) {
-    for (SceneObject* o : TargetObjects(self))
-        if (o && o->HasContactHook(hook)) return true;
-    return false;
+    // The collider's own object first: when it listens, the body need not be looked up.
+    if (self.Owner().HasContactHook(hook)) return true;
+    const Rigidbody* body = self.AttachedRigidbody();
+    return body && &body->Owner() != &self.Owner() && body->Owner().HasContactHook(hook);
 }
 
 /// Calls `fn` on every live component of the collider's object and, when different, of its body's
@@ -55,11 +56,46 @@ void ForTargets(Collider& self, const Ref<Collider>& a, const Ref<Collider>& b, 
     }
 }
 
+/// Bits needed to write `v`.
+int BitWidth(std::uint64_t v) { return v == 0 ? 0 : 64 - __builtin_clzll(v); }
+
+/// Sorts `words` by their bits [lowBit, highBit), stably: the words come in the order of their low
+/// bits, so those need no pass. Eight bits a pass, each counted in one read of the words up front, and
+/// a pass whose digit all words share is skipped.
+void RadixSort(std::vector<std::uint64_t>& words, std::vector<std::uint64_t>& scratch, int lowBit, int highBit) {
+    constexpr int kDigitBits = 8;
+    constexpr int kBuckets = 1 << kDigitBits;
+    const int passes = (highBit - lowBit + kDigitBits - 1) / kDigitBits;
+    if (passes <= 0 || words.size() < 2) return;
+    if (words.size() < 64) {  // too few for the counting to pay
+        std::sort(words.begin(), words.end());
+        return;
+    }
+    std::array<std::array<std::uint32_t, kBuckets>, 64 / kDigitBits> counts{};
+    for (std::uint64_t w : words)
+        for (int p = 0; p < passes; ++p) ++counts[p][(w >> (lowBit + p * kDigitBits)) & (kBuckets - 1)];
+    scratch.resize(words.size());
+    for (int p = 0; p < passes; ++p) {
+        const int shift = lowBit + p * kDigitBits;
+        auto& count = counts[p];
+        if (count[(words[0] >> shift) & (kBuckets - 1)] == words.size()) continue;  // one digit for all
+        std::uint32_t start = 0;
+        for (auto& c : count) {
+            const std::uint32_t n = c;
+            c = start;
+            start += n;
+        }
+        for (std::uint64_t w : words) scratch[count[(w >> shift) & (kBuckets - 1)]++] = w;
+        words.swap(scratch);
+    }
+}
+
 }  // namespace
 
 void ContactTracker::Gather(btCollisionDispatcher& dispatcher, const std::vector<Touch>& touches,
                             std::vector<Pair>& out) {
     out.clear();
+    _gathered.clear();
     auto open = [&](Collider* c0, Collider* c1, bool& swapped) -> Pair& {
         swapped = c1->Serial() < c0->Serial();
         Collider* a = swapped ? c1 : c0;
@@ -96,7 +132,9 @@ void ContactTracker::Gather(btCollisionDispatcher& dispatcher, const std::vector
             cp.otherCollider = pair.rawB;
             cp.point = FromBt(swap ? p.getPositionWorldOnA() : p.getPositionWorldOnB());
             cp.normal = swap ? -normal : normal;
-            pair.points.push_back(cp);
+            if (pair.pointCount == 0) pair.firstPoint = static_cast<std::uint32_t>(_gathered.size());
+            _gathered.push_back(cp);
+            ++pair.pointCount;
         }
     }
     for (const Touch& t : touches) {
@@ -112,10 +150,25 @@ void ContactTracker::Gather(btCollisionDispatcher& dispatcher, const std::vector
         if (i > 0 && !(out[i - 1].key < out[i].key)) sorted = false;
         highest = std::max(highest, out[i].key.second);  // the larger serial of each pair
     }
-    if (sorted) return;
+    if (sorted) {
+        std::swap(_points, _gathered);
+        return;
+    }
     std::vector<std::uint32_t>& order = _order;
     order.clear();
-    if (highest < (std::uint64_t{1} << 32)) {
+    const int serialBits = BitWidth(highest);
+    const int indexBits = BitWidth(out.size());
+    if (2 * serialBits + indexBits <= 64) {
+        // Both serials and the pair's place in one word: the words sort by key, ties in the order
+        // gathered, and a radix sort of them does not compare at all.
+        std::vector<std::uint64_t>& words = _words;
+        words.clear();
+        for (std::uint64_t i = 0; i < out.size(); ++i)
+            words.push_back(((out[i].key.first << serialBits | out[i].key.second) << indexBits) | i);
+        RadixSort(words, _wordScratch, indexBits, indexBits + 2 * serialBits);
+        const std::uint64_t indexMask = (std::uint64_t{1} << indexBits) - 1;
+        for (std::uint64_t w : words) order.push_back(static_cast<std::uint32_t>(w & indexMask));
+    } else if (highest < (std::uint64_t{1} << 32)) {
         // Both serials in one word sort in the same order, and a third as fast as the pair of words.
         std::vector<std::pair<std::uint64_t, std::uint32_t>>& packed = _packed;
         packed.clear();
@@ -133,14 +186,19 @@ void ContactTracker::Gather(btCollisionDispatcher& dispatcher, const std::vector
     std::vector<Pair>& merged = _merged;
     merged.clear();
     merged.reserve(out.size());
+    _points.clear();
     for (std::uint32_t index : order) {
         Pair& from = out[index];
-        if (!merged.empty() && merged.back().key == from.key) {
-            auto& into = merged.back().points;
-            into.insert(into.end(), from.points.begin(), from.points.end());
-            continue;
+        // The pair's points follow on from those of its earlier runs, in the order gathered.
+        const auto first = _gathered.begin() + from.firstPoint;
+        const std::uint32_t count = from.pointCount;
+        if (merged.empty() || merged.back().key != from.key) {
+            merged.push_back(std::move(from));
+            merged.back().firstPoint = static_cast<std::uint32_t>(_points.size());
+            merged.back().pointCount = 0;
         }
-        merged.push_back(std::move(from));
+        _points.insert(_points.end(), first, first + count);
+        merged.back().pointCount += count;
     }
     std::swap(out, merged);
     merged.clear();
@@ -163,7 +221,7 @@ void ContactTracker::Update(btCollisionDispatcher& dispatcher, const std::vector
     auto exit = [&](Pair& old) {
         if (old.closed) return;  // its exit went out when a collider left (Forget)
         Unlink(old);
-        events.push_back({Phase::Exit, 0, std::move(old.a), std::move(old.b), old.trigger, {}});
+        events.push_back({Phase::Exit, 0, std::move(old.a), std::move(old.b), old.trigger});
     };
     auto old = _pairs.begin();
     for (std::size_t i = 0; i < current.size(); ++i) {
@@ -182,8 +240,7 @@ void ContactTracker::Update(btCollisionDispatcher& dispatcher, const std::vector
             ++pair.rawA->_openContacts;
             ++pair.rawB->_openContacts;
         }
-        events.push_back({existed ? Phase::Stay : Phase::Enter, i, {}, {}, pair.trigger, std::move(pair.points)});
-        pair.points.clear();
+        events.push_back({existed ? Phase::Stay : Phase::Enter, i, {}, {}, pair.trigger});
         pair.rawA = pair.rawB = nullptr;
     }
     while (old != _pairs.end()) exit(*old++);
@@ -198,6 +255,7 @@ void ContactTracker::Update(btCollisionDispatcher& dispatcher, const std::vector
     for (auto& e : events) {
         const Ref<Collider>* a = &e.a;
         const Ref<Collider>* b = &e.b;
+        std::span<const ContactPoint> points;
         if (e.phase != Phase::Exit) {
             // A handler earlier in this pass may have taken a collider out: its exit went out then,
             // and its pairs were closed where they stand.
@@ -205,9 +263,10 @@ void ContactTracker::Update(btCollisionDispatcher& dispatcher, const std::vector
             if (pair.closed) continue;
             a = &pair.a;
             b = &pair.b;
+            points = std::span<const ContactPoint>(_points).subspan(pair.firstPoint, pair.pointCount);
         }
         if (!*a || !*b) continue;
-        Deliver(e.phase, *a, *b, e.trigger, e.points);
+        Deliver(e.phase, *a, *b, e.trigger, points);
     }
     events.clear();
 }
@@ -236,7 +295,7 @@ void ContactTracker::Forget(Collider& c) {
 }
 
 void ContactTracker::Deliver(Phase phase, const Ref<Collider>& ga, const Ref<Collider>& gb, bool trigger,
-                             const std::vector<ContactPoint>& pointsOfA) {
+                             std::span<const ContactPoint> pointsOfA) {
     Collider& a = *ga.Get();
     Collider& b = *gb.Get();
     // Whether each side listens, found once: only a handler that ran can have changed the other side's

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -44,7 +45,9 @@ private:
         Ref<Collider> a, b;  // a has the smaller serial
         bool trigger = false;
         bool closed = false;  // a collider of it left (Forget); dropped at the next Update
-        std::vector<ContactPoint> points;  // seen from a
+        // Its points, seen from a: a run of the step's points (kept flat, so that no pair holds
+        // storage of its own to be made and freed each step).
+        std::uint32_t firstPoint = 0, pointCount = 0;
     };
     enum class Phase { Enter, Stay, Exit };
     struct Pending {
@@ -52,7 +55,6 @@ private:
         std::size_t pair;    // an enter or stay: its place in _pairs
         Ref<Collider> a, b;  // an exit: its colliders (the pair is gone)
         bool trigger;
-        std::vector<ContactPoint> points;
     };
 
     /// This step's touching pairs, sorted by key, one entry per pair.
@@ -62,17 +64,20 @@ private:
     /// Calls the hooks of both sides of a live pair; `a` and `b` are the pair's own handles, which must
     /// stay in place while the handlers run.
     static void Deliver(Phase phase, const Ref<Collider>& a, const Ref<Collider>& b, bool trigger,
-                        const std::vector<ContactPoint>& pointsOfA);
+                        std::span<const ContactPoint> pointsOfA);
 
     // Open pairs sorted by key (a flat array: the whole set is rebuilt and compared every step), and
     // between steps the closed ones that Forget left in place.
     std::vector<Pair> _pairs;
     std::vector<Key> _keys;  // the keys of _pairs, compact
     std::size_t _closed = 0;
+    std::vector<ContactPoint> _points;    // the points of the pairs in _pairs, while they are delivered
+    std::vector<ContactPoint> _gathered;  // scratch of Gather: the step's points as the manifolds gave them
     std::vector<Pair> _current;  // kept between steps so its storage is reused
     std::vector<Pending> _events;
     std::vector<std::uint32_t> _order;  // scratch of Gather: the step's pairs by key
     std::vector<std::pair<std::uint64_t, std::uint32_t>> _packed;
+    std::vector<std::uint64_t> _words, _wordScratch;
     std::vector<std::pair<Key, std::uint32_t>> _wide;
     std::vector<Pair> _merged;
 };

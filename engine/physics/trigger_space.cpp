@@ -140,12 +140,6 @@ void TriggerSpace::Sort() {
     _arrivals.clear();
 }
 
-bool TriggerSpace::Meet(const Box& a, const Box& b) {
-    // Along x the sweep has seen them meet.
-    return a.minY <= b.maxY && b.minY <= a.maxY && a.minZ <= b.maxZ && b.minZ <= a.maxZ &&
-           (a.layerBits & b.collideMask) != 0 && (b.layerBits & a.collideMask) != 0;
-}
-
 void TriggerSpace::Active::Clear() {
     for (std::uint32_t m = layers; m; m &= m - 1) byLayer[static_cast<std::size_t>(__builtin_ctz(m))].clear();
     layers = 0;
@@ -226,7 +220,9 @@ void TriggerSpace::Consider(int sensor, int other, btCollisionWorld& world) {
     const bool aFirst = a.arrival < b.arrival;
     const int first = aFirst ? sensor : other;
     const int second = aFirst ? other : sensor;
-    if (TriggerTouches(_slots[first].object, _slots[second].object, _touches)) return;
+    if (TriggerTouches(_slots[first].object, _slots[second].object, _touches, &_slots[first].parts,
+                       &_slots[second].parts, _step))
+        return;
     Narrow(first, second, world);
 }
 

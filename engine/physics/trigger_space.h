@@ -10,6 +10,7 @@
 
 #include "engine/physics/contact_tracker.h"
 #include "engine/physics/pair_rules.h"
+#include "engine/physics/trigger_touch.h"
 
 namespace engine::physics {
 
@@ -58,6 +59,7 @@ private:
         ObjectInfo info;
         bool heard = false;  // Heard(info), as of step heardStep
         std::uint64_t heardStep = 0;
+        PartFrames parts;  // its body's parts' frames, for the exact touch tests
     };
     /// What the sweep reads of an object, packed: its box and layers.
     struct Box {
@@ -100,7 +102,11 @@ private:
     void FinishNarrow();
     void DestroyNarrow(NarrowPair& pair);
     static void SensorBox(const btCollisionObject& o, btVector3& min, btVector3& max);
-    static bool Meet(const Box& a, const Box& b);
+    static bool Meet(const Box& a, const Box& b) {
+        // Along x the sweep has seen them meet.
+        return a.minY <= b.maxY && b.minY <= a.maxY && a.minZ <= b.maxZ && b.minZ <= a.maxZ &&
+               (a.layerBits & b.collideMask) != 0 && (b.layerBits & a.collideMask) != 0;
+    }
     /// Calls Consider for every box of `active` on a layer in `box`'s mask that meets `box` (`box`
     /// being the sensor when `boxIsSensor`), passed boxes dropped on the way.
     void MeetActive(Active& active, const Box& box, bool boxIsSensor, btCollisionWorld& world);

@@ -43,8 +43,8 @@ bool IsSimpleShape(const btCollisionShape& shape) {
 /// shape `s0`): `o1`'s own shape, or each child of the body it is. False (nothing appended) when a
 /// shape is not one that `simple` accepts, for Bullet's narrow phase to decide the pair instead.
 template <class Simple, class Touching>
-bool PartsTouching(Collider* trigger, const btCollisionShape* s0, const btCollisionObject* o1, Simple simple,
-                   Touching touching, std::vector<ContactTracker::Touch>& touches) {
+bool PartsTouching(Collider* trigger, const btCollisionShape* s0, const btCollisionObject* o1, PartFrames* parts,
+                   std::uint64_t step, Simple simple, Touching touching, std::vector<ContactTracker::Touch>& touches) {
     const btCollisionShape* s1 = o1->getCollisionShape();
     if (!s1->isCompound()) {
         auto* other = static_cast<Collider*>(s1->getUserPointer());
@@ -56,13 +56,25 @@ bool PartsTouching(Collider* trigger, const btCollisionShape* s0, const btCollis
     const int n = compound->getNumChildShapes();
     for (int i = 0; i < n; ++i)
         if (!simple(*compound->getChildShape(i))) return false;
+    if (parts && parts->frames.size() != static_cast<std::size_t>(n)) {
+        parts->frames.resize(static_cast<std::size_t>(n));
+        parts->builtIn.assign(static_cast<std::size_t>(n), 0);
+    }
+    auto frameOf = [&](int i) -> btTransform {
+        if (!parts) return o1->getWorldTransform() * compound->getChildTransform(i);
+        const auto at = static_cast<std::size_t>(i);
+        if (parts->builtIn[at] != step) {
+            parts->frames[at] = o1->getWorldTransform() * compound->getChildTransform(i);
+            parts->builtIn[at] = step;
+        }
+        return parts->frames[at];
+    };
     for (int i = 0; i < n; ++i) {
         const btCollisionShape* child = compound->getChildShape(i);
         auto* other = static_cast<Collider*>(child->getUserPointer());
         // The same per-collider layer rule the compound's own narrow phase applies.
         if (!other || !ChildPairWanted(s0, child)) continue;
-        if (touching(*child, o1->getWorldTransform() * compound->getChildTransform(i)))
-            touches.push_back({trigger, other});
+        if (touching(*child, frameOf(i))) touches.push_back({trigger, other});
     }
     return true;
 }
@@ -72,14 +84,15 @@ bool PartsTouching(Collider* trigger, const btCollisionShape* s0, const btCollis
 /// not", and a sphere on the floor or beside a body is the commonest trigger pair there is. Appends
 /// them to `touches`; false (nothing appended) for shapes of other kinds, which Bullet's narrow
 /// phase decides.
-bool SimpleTriggerTouches(const btCollisionObject* o0, const btCollisionObject* o1,
-                          std::vector<ContactTracker::Touch>& touches) {
+bool SimpleTriggerTouches(const btCollisionObject* o0, const btCollisionObject* o1, std::vector<ContactTracker::Touch>& touches,
+                          PartFrames* parts0, PartFrames* parts1, std::uint64_t step) {
     const btCollisionShape* s0 = o0->getCollisionShape();
     const btCollisionShape* s1 = o1->getCollisionShape();
     if (!s0 || !s1) return false;
     if (s0->getShapeType() != SPHERE_SHAPE_PROXYTYPE) {
         std::swap(o0, o1);
         std::swap(s0, s1);
+        std::swap(parts0, parts1);
         if (s0->getShapeType() != SPHERE_SHAPE_PROXYTYPE) return false;
     }
     auto* sphere = static_cast<Collider*>(s0->getUserPointer());
@@ -92,7 +105,7 @@ bool SimpleTriggerTouches(const btCollisionObject* o0, const btCollisionObject* 
         return distance - radius <= ContactTracker::kTouchDistance;
     };
     return PartsTouching(
-        sphere, s0, o1, [](const btCollisionShape& shape) { return IsSimpleShape(shape); }, touching, touches);
+        sphere, s0, o1, parts1, step, [](const btCollisionShape& shape) { return IsSimpleShape(shape); }, touching, touches);
 }
 
 /// Squared distance from `p` to the box of half extents `h` centred on the origin (0 inside).
@@ -142,14 +155,15 @@ float SquaredSegmentToBox(const btVector3& a, const btVector3& b, const btVector
 /// The touching colliders of a trigger pair made of a box and a sphere, a capsule, or a body built of
 /// those, tested exactly as SimpleTriggerTouches does; false (nothing appended) for other shapes. The
 /// edge volumes and rams that are boxes meet a crowd of capsules.
-bool BoxTriggerTouches(const btCollisionObject* o0, const btCollisionObject* o1,
-                       std::vector<ContactTracker::Touch>& touches) {
+bool BoxTriggerTouches(const btCollisionObject* o0, const btCollisionObject* o1, std::vector<ContactTracker::Touch>& touches,
+                          PartFrames* parts0, PartFrames* parts1, std::uint64_t step) {
     const btCollisionShape* s0 = o0->getCollisionShape();
     const btCollisionShape* s1 = o1->getCollisionShape();
     if (!s0 || !s1) return false;
     if (s0->getShapeType() != BOX_SHAPE_PROXYTYPE) {
         std::swap(o0, o1);
         std::swap(s0, s1);
+        std::swap(parts0, parts1);
         if (s0->getShapeType() != BOX_SHAPE_PROXYTYPE) return false;
     }
     auto* box = static_cast<Collider*>(s0->getUserPointer());
@@ -174,13 +188,15 @@ bool BoxTriggerTouches(const btCollisionObject* o0, const btCollisionObject* o1,
         const float reach = radius + ContactTracker::kTouchDistance;
         return SquaredSegmentToBox(boxFrame.invXform(a), boxFrame.invXform(b), half) <= reach * reach;
     };
-    return PartsTouching(box, s0, o1, roundish, touching, touches);
+    return PartsTouching(box, s0, o1, parts1, step, roundish, touching, touches);
 }
 
 }  // namespace
 
-bool TriggerTouches(const btCollisionObject* o0, const btCollisionObject* o1, std::vector<ContactTracker::Touch>& touches) {
-    return SimpleTriggerTouches(o0, o1, touches) || BoxTriggerTouches(o0, o1, touches);
+bool TriggerTouches(const btCollisionObject* o0, const btCollisionObject* o1, std::vector<ContactTracker::Touch>& touches,
+                    PartFrames* parts0, PartFrames* parts1, std::uint64_t step) {
+    return SimpleTriggerTouches(o0, o1, touches, parts0, parts1, step) ||
+           BoxTriggerTouches(o0, o1, touches, parts0, parts1, step);
 }
 
 }  // namespace engine::physics

@@ -253,3 +253,36 @@ TEST(TriggersTest, ACrowdOfMovingArrivingAndLeavingTriggersHearsExactlyWhatTouch
 }
 
 }  // namespace
+
+namespace {
+
+TEST(TriggersTest, ManyPairsOfOneStepAreHeardInTheOrderTheirCollidersWereMade) {
+    // Bodies made right to left, so the step finds their pairs in the reverse of the order they are
+    // told in; enough of them that the pairs are sorted in bulk, and each body's ball sits off its
+    // centre, so its place in the world is built from the body's.
+    Lines log;
+    vxtest::PhysicsScene s;
+    Listen(s.Sphere("zone", {0, 0, 0}, 40, true), log);
+    constexpr int kBodies = 80;
+    std::vector<Rigidbody*> bodies;
+    for (int k = 0; k < kBodies; ++k) {
+        SceneObject& carrier = KinematicBody(s, "carrier" + std::to_string(k), {30 - 0.7f * k, 0, 0});
+        s.Sphere("ball" + std::to_string(k), {30 - 0.7f * k, 0, 1}, 0.3f, false, &carrier);
+        bodies.push_back(carrier.GetComponent<Rigidbody>());
+    }
+    auto expected = [&](auto phaseOf) {
+        Lines lines;
+        for (int k = 0; k < kBodies; ++k) lines.push_back(std::string("zone:") + phaseOf(k) + ":ball" + std::to_string(k));
+        return lines;
+    };
+    s.Steps(1);
+    EXPECT_EQ(log, expected([](int) { return "TE"; }));
+    log.clear();
+
+    // Every other body leaves: the exits come among the stays, still in that order.
+    for (int k = 0; k < kBodies; k += 2) bodies[static_cast<std::size_t>(k)]->MovePosition({200, 0, 0});
+    s.Steps(1);
+    EXPECT_EQ(log, expected([](int k) { return k % 2 == 0 ? "TX" : "TS"; }));
+}
+
+}  // namespace
