@@ -155,7 +155,8 @@ namespace {
 /// An unknown name reads as 0 of every kind, as it always has.
 template <class F>
 auto ValueOf(const std::vector<Material::Value>& values, int index, F&& convert) {
-    return convert(index >= 0 ? values[index] : Material::Value(0.f));
+    static const Material::Value kUnknown(0.f);
+    return convert(index >= 0 ? values[index] : kUnknown);  // both by reference: no copy of the value
 }
 }  // namespace
 
