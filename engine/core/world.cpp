@@ -34,6 +34,7 @@ World::~World() {
     _graveyard.clear();
     while (!_services.empty()) _services.pop_back();
     _serviceIndex.clear();
+    _serviceByTypeInfo.clear();
     if (g_current == this) g_current = _previousCurrent;
 }
 

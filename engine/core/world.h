@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 #include <typeindex>
+#include <typeinfo>
 #include <unordered_map>
 #include <vector>
 
@@ -127,14 +128,21 @@ public:
     /// first use with `T(World&)`. Services are destroyed after the scenes, newest first.
     template <class T>
     T& Service() {
-        auto key = std::type_index(typeid(T));
+        // By the address of T's type_info first: hot code asks for services every frame, and a
+        // type_index hashes the type's name. A type seen through two shared libraries may have two
+        // type_infos, so a miss goes by the name and then remembers this address too.
+        const std::type_info* type = &typeid(T);
+        if (auto hit = _serviceByTypeInfo.find(type); hit != _serviceByTypeInfo.end())
+            return *static_cast<T*>(_services[hit->second].ptr.get());
+        auto key = std::type_index(*type);
         auto it = _serviceIndex.find(key);
-        if (it != _serviceIndex.end()) return *static_cast<T*>(_services[it->second].ptr.get());
-        auto ptr = std::shared_ptr<void>(new T(*this), [](void* p) { delete static_cast<T*>(p); });
-        T& ref = *static_cast<T*>(ptr.get());
-        _serviceIndex[key] = _services.size();
-        _services.push_back({key, std::move(ptr)});
-        return ref;
+        if (it == _serviceIndex.end()) {
+            auto ptr = std::shared_ptr<void>(new T(*this), [](void* p) { delete static_cast<T*>(p); });
+            it = _serviceIndex.emplace(key, _services.size()).first;
+            _services.push_back({key, std::move(ptr)});
+        }
+        _serviceByTypeInfo[type] = it->second;
+        return *static_cast<T*>(_services[it->second].ptr.get());
     }
     template <class T>
     T* FindService() const {
@@ -227,6 +235,7 @@ private:
 
     std::vector<ServiceSlot> _services;
     std::unordered_map<std::type_index, std::size_t> _serviceIndex;
+    std::unordered_map<const std::type_info*, std::size_t> _serviceByTypeInfo;  // the same, by address
 
     struct MainThreadQueue;
     std::unique_ptr<MainThreadQueue> _mainQueue;

@@ -168,15 +168,7 @@ void ContactTracker::Gather(btCollisionDispatcher& dispatcher, const std::vector
         RadixSort(words, _wordScratch, indexBits, indexBits + 2 * serialBits);
         const std::uint64_t indexMask = (std::uint64_t{1} << indexBits) - 1;
         for (std::uint64_t w : words) order.push_back(static_cast<std::uint32_t>(w & indexMask));
-    } else if (highest < (std::uint64_t{1} << 32)) {
-        // Both serials in one word sort in the same order, and a third as fast as the pair of words.
-        std::vector<std::pair<std::uint64_t, std::uint32_t>>& packed = _packed;
-        packed.clear();
-        for (std::uint32_t i = 0; i < out.size(); ++i)
-            packed.emplace_back(out[i].key.first << 32 | out[i].key.second, i);
-        std::sort(packed.begin(), packed.end());
-        for (const auto& [key, index] : packed) order.push_back(index);
-    } else {
+    } else {  // serials too large to pack with the places
         std::vector<std::pair<Key, std::uint32_t>>& wide = _wide;
         wide.clear();
         for (std::uint32_t i = 0; i < out.size(); ++i) wide.emplace_back(out[i].key, i);

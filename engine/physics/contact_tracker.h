@@ -76,7 +76,6 @@ private:
     std::vector<Pair> _current;  // kept between steps so its storage is reused
     std::vector<Pending> _events;
     std::vector<std::uint32_t> _order;  // scratch of Gather: the step's pairs by key
-    std::vector<std::pair<std::uint64_t, std::uint32_t>> _packed;
     std::vector<std::uint64_t> _words, _wordScratch;
     std::vector<std::pair<Key, std::uint32_t>> _wide;
     std::vector<Pair> _merged;

@@ -50,13 +50,9 @@ Tween DoLocalRotate(Transform& t, Vec3 eulerDegrees, float duration) {
 }
 
 Tween DoPunchScale(Transform& t, Vec3 punch, float duration, int vibrato, float elasticity) {
-    return DoPunchScale(TweensOf(t), t, punch, duration, vibrato, elasticity);
-}
-
-Tween DoPunchScale(TweenManager& tweens, Transform& t, Vec3 punch, float duration, int vibrato, float elasticity) {
     Transform* p = &t;
-    return Targeted(t, tweens.Punch([p] { return p->LocalScale(); }, [p](Vec3 v) { p->SetLocalScale(v); }, punch,
-                                    duration, vibrato, elasticity));
+    return Targeted(t, TweensOf(t).Punch([p] { return p->LocalScale(); }, [p](Vec3 v) { p->SetLocalScale(v); }, punch,
+                                         duration, vibrato, elasticity));
 }
 
 Tween DoPunchPosition(Transform& t, Vec3 punch, float duration, int vibrato, float elasticity) {

@@ -31,9 +31,6 @@ Tween DoLocalRotate(Transform& transform, Vec3 eulerDegrees, float duration);
 Tween DoLocalRotate(Transform& transform, Quat end, float duration);
 /// Local scale punched by `punch` and back (see TweenManager::Punch).
 Tween DoPunchScale(Transform& transform, Vec3 punch, float duration, int vibrato = 10, float elasticity = 1);
-/// The same on `tweens`, the transform's world's manager, for callers that keep it at hand.
-Tween DoPunchScale(TweenManager& tweens, Transform& transform, Vec3 punch, float duration, int vibrato = 10,
-                   float elasticity = 1);
 /// Local position punched by `punch` and back.
 Tween DoPunchPosition(Transform& transform, Vec3 punch, float duration, int vibrato = 10, float elasticity = 1);
 /// World position to `end` in `jumps` hops of `jumpPower` units high.

@@ -69,10 +69,7 @@ std::string DamageMaterialController::InstanceId(const engine::SceneObject& obje
 std::string DamageMaterialController::OutlineTweenId() const { return "OutlineTween" + InstanceId(Owner()); }
 std::string DamageMaterialController::EmissionTweenId() const { return "EmissionTween" + InstanceId(Owner()); }
 
-engine::tween::TweenManager& DamageMaterialController::Tweens() {
-    if (!_tweens) _tweens = &GetWorld().Service<engine::tween::TweenManager>();
-    return *_tweens;
-}
+engine::tween::TweenManager& DamageMaterialController::Tweens() const { return GetWorld().Service<engine::tween::TweenManager>(); }
 
 void DamageMaterialController::OnCreated() {
     // The owner keeps its address for life, so its flash ids are made once.

@@ -85,8 +85,7 @@ private:
     void ReleaseMaterialCopies();
     void PlayOutlineFlash(engine::render::Material& material);
     void PlayEmissionFlash(engine::render::Material& material);
-    /// The world's tween manager, looked up once.
-    engine::tween::TweenManager& Tweens();
+    engine::tween::TweenManager& Tweens() const;
 
     engine::Ref<HealthController> _healthController;
     std::vector<std::shared_ptr<engine::render::Material>> _materialsToEffect;
@@ -99,7 +98,6 @@ private:
     engine::ScopedConnection _killed;
     bool _rebindOnSpawn = false;
     double _lastFlashTime = -1e9;  // game time of the last flash a hit started
-    engine::tween::TweenManager* _tweens = nullptr;
     engine::tween::TweenId _outlineId;
     engine::tween::TweenId _emissionId;
 };

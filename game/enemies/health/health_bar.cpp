@@ -26,10 +26,7 @@ engine::ui::Image* At(const std::vector<engine::ui::Image*>& images, int index) 
 }
 }  // namespace
 
-engine::tween::TweenManager& HealthBar::Tweens() {
-    if (!_tweens) _tweens = &GetWorld().Service<engine::tween::TweenManager>();
-    return *_tweens;
-}
+engine::tween::TweenManager& HealthBar::Tweens() const { return GetWorld().Service<engine::tween::TweenManager>(); }
 
 void HealthBar::OnCreated() {
     const auto images = Owner().GetComponentsInChildren<engine::ui::Image>(true);
@@ -103,7 +100,7 @@ void HealthBar::HandleDamage() {
     if (!_healthController || !punchOnDamage) return;
     auto& tweens = Tweens();
     tweens.Complete(Owner());
-    engine::tween::DoPunchScale(tweens, GetTransform(), engine::Vec3(punchScale), punchDuration, 10, 1);
+    engine::tween::DoPunchScale(GetTransform(), engine::Vec3(punchScale), punchDuration, 10, 1);
 }
 
 void HealthBar::OnFrame() {

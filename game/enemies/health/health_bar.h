@@ -62,8 +62,7 @@ private:
     void SetCanvasOn(bool on);
     /// Switches the canvas off when the bar is hidden and every graphic of it has faded out.
     void SwitchOffWhenFaded();
-    /// The world's tween manager, looked up once.
-    engine::tween::TweenManager& Tweens();
+    engine::tween::TweenManager& Tweens() const;
 
     engine::Ref<HealthController> _healthController;
     std::vector<engine::Ref<engine::ui::Graphic>> _uiElements;
@@ -77,7 +76,6 @@ private:
     int _foregroundIndex = -1;
     int _backgroundIndex = -1;
     bool _rebindOnSpawn = false;
-    engine::tween::TweenManager* _tweens = nullptr;
 };
 
 }  // namespace Vortanix
